@@ -1,0 +1,192 @@
+// Times processBlock on recorded speech. Machines differ, so each time is also given in yardsticks: the time that six
+// of JUCE's Linkwitz-Riley filters take for the same stereo blocks in the same run.
+
+#include "support/Processing.h"
+#include "support/ScratchHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace
+{
+constexpr auto sampleRate = 48000.0;
+constexpr auto usualBlockSize = 512;
+constexpr auto numFrames = 128 * usualBlockSize;
+
+struct Case
+{
+    const char* name;
+    Settings settings {};
+    int numChannels = 2;
+    int blockSize = usualBlockSize;
+    bool isAutomated = false;
+    bool isSilent = false;
+};
+
+const Settings allOnAt16x = allOn + Settings { { Slot::oversample, "16x" } };
+
+const Case cases[] { { .name = "defaults" },
+                     { .name = "all on", .settings = allOn },
+                     { .name = "all on, 16x", .settings = allOnAt16x },
+                     { .name = "defaults, mono", .numChannels = 1 },
+                     { .name = "defaults, blocks of 32", .blockSize = 32 },
+                     { .name = "all on, all automated", .settings = allOn, .isAutomated = true },
+                     { .name = "defaults, silence after speech", .isSilent = true },
+                     { .name = "all on, silence after speech", .settings = allOn, .isSilent = true } };
+
+/** One iteration is one pass over the input, so that every case meets the same sibilants and the same pauses. */
+void timeBlocks (benchmark::State& state, const Audio& input, int blockSize, auto processOneBlock)
+{
+    Audio block (input.getNumChannels(), blockSize);
+
+    for ([[maybe_unused]] auto iteration : state)
+    {
+        for (int start = 0; start < numFrames; start += blockSize)
+        {
+            for (int channel = 0; channel < input.getNumChannels(); ++channel)
+                block.copyFrom (channel, 0, input, channel, start, blockSize);
+
+            processOneBlock (block);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+    }
+
+    state.counters["frames"] = numFrames;
+}
+
+void timeYardstick (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    std::array<juce::dsp::LinkwitzRileyFilter<float>, 6> filters;
+
+    for (std::size_t i = 0; i < filters.size(); ++i)
+    {
+        const auto isHighPass = i < filters.size() / 2;
+        filters[i].setType (isHighPass ? juce::dsp::LinkwitzRileyFilterType::highpass
+                                       : juce::dsp::LinkwitzRileyFilterType::lowpass);
+        filters[i].setCutoffFrequency (isHighPass ? 5000.0f : 10000.0f);
+        filters[i].prepare ({ sampleRate, usualBlockSize, 2 });
+    }
+
+    timeBlocks (state, speech (2, numFrames), usualBlockSize,
+                [&] (Audio& audio)
+                {
+                    juce::dsp::AudioBlock<float> block (audio);
+
+                    for (auto& filter : filters)
+                        filter.process (juce::dsp::ProcessContextReplacing (block));
+                });
+}
+
+void timeChain (benchmark::State& state, const Case& timed)
+{
+    ZibiloAudioProcessor processor;
+    configure (processor, timed.settings);
+    prepare (processor, sampleRate, timed.numChannels, timed.blockSize);
+
+    const auto voice = speech (timed.numChannels, numFrames);
+    process (processor, voice, timed.blockSize);
+
+    juce::MidiBuffer noMidi;
+    auto phase = 0.0f;
+
+    timeBlocks (state, timed.isSilent ? silence (timed.numChannels, numFrames) : voice, timed.blockSize,
+                [&] (Audio& block)
+                {
+                    if (timed.isAutomated)
+                        for (const auto slot : continuousSlots)
+                            processor.parameter (slot).setValue (0.5f + 0.4f * std::sin (phase + (float) slot));
+
+                    phase += 0.05f;
+                    processor.processBlock (block, noMidi);
+                });
+}
+
+/** From asking for the editor to the end of its first paint. */
+void timeOpeningTheEditor (benchmark::State& state)
+{
+    ZibiloAudioProcessor processor;
+
+    for ([[maybe_unused]] auto iteration : state)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds()));
+
+        state.PauseTiming();
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
+double heapOfOneInstanceAt16xInMB()
+{
+    const auto bytesInUse = [] { return (double) (mallinfo2().uordblks + mallinfo2().hblkhd); };
+    const auto before = bytesInUse();
+
+    const auto processor = std::make_unique<ZibiloAudioProcessor>();
+    configure (*processor, allOnAt16x);
+    prepare (*processor, sampleRate, 2, usualBlockSize);
+    return (bytesInUse() - before) / 1.0e6;
+}
+
+class YardstickReporter final : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext (const Context&) override
+    {
+        std::printf ("%-40s %10s %12s\n", "case", "ns/frame", "yardsticks");
+        return true;
+    }
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+        {
+            const auto name = run.run_name.function_name + " " + run.aggregate_name;
+
+            if (! run.counters.contains ("frames"))
+            {
+                std::printf ("%-40s %7.1f ms\n", name.c_str(), run.GetAdjustedRealTime() / 1.0e6);
+                continue;
+            }
+
+            const auto nsPerFrame = run.GetAdjustedCPUTime() / numFrames;
+
+            if (run.run_name.function_name == "yardstick" && run.run_type == Run::RT_Iteration)
+                yardstickNs = nsPerFrame;
+
+            std::printf ("%-40s %10.1f %12.2f\n", name.c_str(), nsPerFrame, nsPerFrame / yardstickNs);
+        }
+    }
+
+private:
+    double yardstickNs = std::numeric_limits<double>::quiet_NaN();
+};
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const ScratchHome home;
+    ScratchHome::writeUpdateCache();
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 2;
+
+    benchmark::RegisterBenchmark ("yardstick", timeYardstick);
+
+    for (const auto& timed : cases)
+        benchmark::RegisterBenchmark (timed.name, timeChain, timed);
+
+    benchmark::RegisterBenchmark ("opening the editor", timeOpeningTheEditor)->UseRealTime();
+
+    YardstickReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+
+    std::printf ("%-40s %7.2f MB\n", "heap of one instance at 16x", heapOfOneInstanceAt16xInMB());
+}

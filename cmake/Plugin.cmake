@@ -1,0 +1,44 @@
+if(APPLE)
+    set(formats AU)
+elseif(WIN32 AND ZIBILO_AAX_SDK)
+    juce_set_aax_sdk_path("${ZIBILO_AAX_SDK}")
+    set(formats AAX)
+else()
+    set(formats VST3 Standalone)
+endif()
+
+# Hosts find the plug-in of a saved project by these names and codes: they never change.
+juce_add_plugin(Zibilo
+    FORMATS ${formats}
+    PRODUCT_NAME "Zibilo"
+    COMPANY_NAME "Veltrano"
+    COMPANY_WEBSITE "https://${ZIBILO_WEB_HOST}"
+    BUNDLE_ID "com.veltrano.zibilo"
+    PLUGIN_MANUFACTURER_CODE Velt
+    PLUGIN_CODE Zblo
+    VST3_CATEGORIES Fx Dynamics
+    AAX_CATEGORY AAX_ePlugInCategory_Dynamics
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE)
+
+zibilo_add_sources(Zibilo src/dsp/*.cpp src/processor/*.cpp src/editor/*.cpp src/editor/panel/*.cpp src/menu/*.cpp)
+target_include_directories(Zibilo PUBLIC src)
+
+set_property(SOURCE src/menu/Links.cpp src/menu/VersionChecker.cpp PROPERTY COMPILE_DEFINITIONS
+    ZIBILO_UPDATE_HOST="${ZIBILO_UPDATE_HOST}"
+    ZIBILO_WEB_HOST="${ZIBILO_WEB_HOST}")
+
+find_package(CURL REQUIRED)
+
+target_link_libraries(Zibilo
+    PUBLIC zibilo_juce_settings
+    PRIVATE zibilo_resources juce::juce_audio_utils juce::juce_dsp CURL::libcurl)
+
+zibilo_share_juce(Zibilo zibilo_plugin_code)
+
+if(TARGET Zibilo_VST3)
+    set(ZIBILO_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:Zibilo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+    # Hosts look in ~/.vst3, /usr/local/lib/vst3 and /usr/lib/vst3.
+    set(ZIBILO_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Where the VST3 is installed, absolute or below the prefix")
+    install(DIRECTORY "${ZIBILO_VST3_BUNDLE}" DESTINATION "${ZIBILO_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
+endif()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dsp/Filt.h"
+#include "dsp/LinkwitzRiley.h"
+
+#include <vector>
+
+namespace SCFilter
+{
+/** A band filter with one fourth-order Linkwitz-Riley slope at each edge. For one thread at a time. */
+class JuceFilter final : public Filt
+{
+public:
+    using Filt::process;
+
+    /** The cutoff must lie below half the sample rate. */
+    void setHz (bool highPass, float hz, int channel) override;
+    float process (float sample, int channel) override;
+
+    /** One edge's state, for an owner that runs it with coefficients of its own. */
+    LinkwitzRiley& getState (Pass pass, int channel) { return getEdge (pass, channel).state; }
+
+private:
+    struct Edge
+    {
+        SectionCoefficients coefficients;
+        LinkwitzRiley state;
+    };
+
+    void prepare() override;
+    SectionCoefficients coefficientsFor (float cutoffHz) const;
+
+    Edge& getEdge (Pass pass, int channel)
+    {
+        return (pass == Pass::high ? highPassFilters : lowPassFilters)[(std::size_t) channel];
+    }
+
+    std::vector<Edge> highPassFilters;
+    std::vector<Edge> lowPassFilters;
+};
+} // namespace SCFilter

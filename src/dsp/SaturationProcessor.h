@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+/** A soft saturation relative to the signal's own envelope, taken separately for each half-wave: samples far above
+    the envelope are pressed towards a ceiling, so the colour does not depend on the level. The settings are atomic;
+    everything else is for one thread at a time.
+*/
+class SaturationProcessor
+{
+public:
+    /** The curves. Only the classic one has a drive, a mix and a state. */
+    enum class Type
+    {
+        classic = 0,
+        exponential = 1,
+        quadratic = 3
+    };
+
+    Type type = Type::classic;
+
+    /** Clears the state only if the rate or the channel count changed. */
+    void prepare (double newSampleRate, int newNumChannels, float saturation, float newMix);
+
+    /** From 0, a drive of -42 dB, to 1, a drive of 0 dB. */
+    void setSaturation (float saturation);
+
+    void setMix (float newMix) { mix = newMix; }
+
+    /** Saturates one sample with the curve that `type` selects. */
+    void process (float& sample, int channel);
+
+    void processClassic (float& sample, int channel);
+
+private:
+    struct HalfWave
+    {
+        std::array<float, 4> envelope {};
+        std::array<float, 2> gain {};
+    };
+
+    struct ChannelState
+    {
+        HalfWave positive, negative;
+    };
+
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> numChannels { 0 };
+    std::atomic<float> coefficient { 0.0f };
+    std::atomic<float> drive { 1.0f };
+    std::atomic<float> mix { 0.0f };
+    std::vector<ChannelState> channelState;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** The user's settings, which all instances in a process share, and the data folders. Any thread. Nothing here reports
+    a failure: a setting that cannot be read has its default, and a folder that cannot be made is still named.
+*/
+class Enums
+{
+public:
+    Enums() = delete;
+
+    /** The settings' indices, in the order of the file's lines. */
+    enum Setting : std::size_t
+    {
+        uiScale,
+        checkForUpdates
+    };
+
+    static constexpr auto defaultUiScale = "0.65";
+
+    /** Only the first call in a process reads the file. */
+    static std::vector<juce::String> getSettings();
+
+    /** Stores the value and rewrites the file. */
+    static void setSetting (Setting index, const juce::String& value);
+
+    /** The maker's folder for all users, or a sub-folder of it, which is created if it is missing. */
+    static juce::File getVeltranoFolder (const juce::String& subFolder);
+
+    /** The same for this user. The two differ on Windows only. */
+    static juce::File getVeltranoUserFolder (const juce::String& subFolder);
+
+    /** Created if it is missing. */
+    static juce::File getPresetFolder();
+
+    static constexpr auto productFolderName = "Zibilo";
+
+    /** Without the dot. */
+    static inline const juce::String presetFileExtension { "zblopreset" };
+
+private:
+    static inline std::vector<juce::String> _settings;
+};

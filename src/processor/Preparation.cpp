@@ -1,0 +1,116 @@
+// Everything that the signal chain allocates is allocated here.
+
+#include "dsp/Laws.h"
+#include "processor/ZibiloAudioProcessor.h"
+
+void ZibiloAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const std::scoped_lock lock (processingLock);
+
+    // If an allocation fails below, blocks pass unchanged until a preparation succeeds.
+    isPrepared = false;
+
+    hostRate = sampleRate;
+    hostBlockSize = std::max (samplesPerBlock, 1);
+    numChannels = getTotalNumInputChannels();
+
+    if (! (hostRate > 0.0) || numChannels == 0)
+        return;
+
+    oversamplingOrder = getChoiceIndex (parameter (Slot::oversample));
+    oversampledRate = hostRate * (1 << oversamplingOrder);
+    oversampledBlockSize = hostBlockSize << oversamplingOrder;
+
+    layOutRows();
+    prepareOversampler();
+    prepareSideChain();
+    prepareMeters();
+    prepareOutputStages();
+
+    isPrepared = true;
+    updateLatency();
+}
+
+void ZibiloAudioProcessor::layOutRows()
+{
+    const auto channels = (std::size_t) numChannels;
+    workBlock.resize ((2 * channels + 2) * (std::size_t) oversampledBlockSize);
+
+    auto* unused = workBlock.data();
+    const auto takeRow = [&] { return std::exchange (unused, unused + oversampledBlockSize); };
+
+    for (auto* rows : { &bandRows, &gainRows })
+    {
+        rows->resize (channels);
+        std::ranges::generate (*rows, takeRow);
+    }
+
+    detectorLevelRow = takeRow();
+    minGainRow = takeRow();
+
+    signalRows.assign (channels, nullptr);
+    msConverter.prepare (hostBlockSize);
+}
+
+void ZibiloAudioProcessor::prepareOversampler()
+{
+    using Oversampler = juce::dsp::Oversampling<float>;
+    constexpr auto isMaxQuality = true;
+    constexpr auto useIntegerLatency = true;
+
+    oversampler =
+        std::make_unique<Oversampler> ((std::size_t) numChannels, (std::size_t) oversamplingOrder,
+                                       Oversampler::filterHalfBandFIREquiripple, isMaxQuality, useIntegerLatency);
+    oversampler->initProcessing ((std::size_t) hostBlockSize);
+}
+
+void ZibiloAudioProcessor::prepareSideChain()
+{
+    const auto inUnits = [this] (Slot::Index slot) { return smoothers[slot].mapping (valueOf (slot)); };
+
+    DynamicsProcessor gainComputer;
+    gainComputer.reset (oversampledRate);
+    gainComputer.setSettings ({ .ratio = inUnits (Slot::ratio),
+                                .thresholdDb = inUnits (Slot::thresh),
+                                .kneeWidthDb = inUnits (Slot::knee),
+                                .useSideChain = true,
+                                .attackMs = inUnits (Slot::atk),
+                                .releaseMs = inUnits (Slot::rel) });
+    gainComputers.assign ((std::size_t) numChannels, gainComputer);
+
+    sideChainFilter = SCFilter::createFilter (sideChainFilterKind);
+    sideChainFilter->prepareToPlay (oversampledRate, numChannels, oversampledBlockSize);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        sideChainFilter->setHz (true, bandEdgeLaw.toHz (valueOf (Slot::freqLo)), channel);
+        sideChainFilter->setHz (false, bandEdgeLaw.toHz (valueOf (Slot::freqHi)), channel);
+    }
+
+    lookAhead.prepare (oversampledRate, numChannels, oversampledBlockSize);
+}
+
+void ZibiloAudioProcessor::prepareMeters()
+{
+    constexpr auto framesPerSecond = 60.0;
+
+    inputMeter.prepareToPlay (hostRate, hostBlockSize, numChannels, framesPerSecond);
+    gainReductionMeter.prepareToPlay (hostRate, hostBlockSize, numChannels, framesPerSecond);
+    detectorMeter.prepareToPlay (hostRate, hostBlockSize, 1, framesPerSecond);
+}
+
+void ZibiloAudioProcessor::prepareOutputStages()
+{
+    hicutFilter.prepare ({ oversampledRate, (juce::uint32) oversampledBlockSize, (juce::uint32) numChannels });
+    hicutFilter.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+
+    saturator.prepare (oversampledRate, numChannels, valueOf (Slot::saturation), valueOf (Slot::mix));
+    bypassFade.prepare (oversampledRate, isOn (Slot::bypass));
+}
+
+/** The host hears of it only when the latency has changed. */
+void ZibiloAudioProcessor::updateLatency()
+{
+    const auto lookaheadSamples = isOn (Slot::lookahead) ? lookAhead.getWindowSize() >> oversamplingOrder : 0;
+    setLatencySamples ((int) oversampler->getLatencyInSamples() + lookaheadSamples);
+}

@@ -1,0 +1,238 @@
+// The way of one block. A stage whose settings can move has a ramped form, which takes them anew for every sample, and
+// a steady form, which takes them once; for the same settings the two give the same result.
+
+#include "processor/ZibiloAudioProcessor.h"
+
+#include <span>
+
+namespace
+{
+using Vector = juce::FloatVectorOperations;
+
+/** Silences what is not audio. One NaN or infinity would stay in every recursive filter for good, and so would a
+    number large enough to overflow there.
+*/
+void silenceInvalidSamples (juce::AudioBuffer<float>& buffer)
+{
+    constexpr auto largestSample = 1.0e20f; // 400 dB above full scale
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (auto& sample : std::span (buffer.getWritePointer (channel), (std::size_t) buffer.getNumSamples()))
+            sample = std::abs (sample) <= largestSample ? sample : 0.0f;
+}
+} // namespace
+
+void ZibiloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const std::unique_lock lock (processingLock, std::try_to_lock);
+
+    if (! lock.owns_lock() || ! isPrepared || buffer.getNumSamples() == 0)
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (getChoiceIndex (parameter (Slot::oversample)) != oversamplingOrder)
+        prepareToPlay (hostRate, hostBlockSize);
+
+    if (! isPrepared || buffer.getNumChannels() < numChannels)
+        return;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += hostBlockSize)
+    {
+        const auto length = std::min (hostBlockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        deEss (beginBlock (part));
+    }
+
+    updateLatency();
+}
+
+ZibiloAudioProcessor::BlockContext ZibiloAudioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
+{
+    const BlockContext block { .buffer = buffer,
+                               .factor = 1 << oversamplingOrder,
+                               .rowLength = buffer.getNumSamples() << oversamplingOrder,
+                               .auditionMode = (AuditionMode) getChoiceIndex (parameter (Slot::audition)),
+                               .msActive = numChannels == 2 && isOn (Slot::msencode),
+                               .lookaheadOn = isOn (Slot::lookahead),
+                               .filterSatOn = isOn (Slot::filterSat) };
+
+    for (std::size_t slot = 0; slot < Slot::count; ++slot)
+    {
+        // The output gain alone runs at the host's rate.
+        smoothers[slot].setTarget (parameterList[slot]->getValue(),
+                                   slot == Slot::output ? buffer.getNumSamples() : block.rowLength);
+        smoothers[slot].rewind();
+    }
+
+    // The fade sees only the ramp's first step, so the switch reaches it one block late.
+    bypassFade.beginBlock (smoothers[Slot::bypass].next() >= 0.5f);
+    return block;
+}
+
+void ZibiloAudioProcessor::deEss (const BlockContext& block)
+{
+    silenceInvalidSamples (block.buffer);
+
+    if (block.msActive)
+        msConverter.encode (block.buffer);
+
+    upsample (block);
+    inputMeter.readBlock (signalRows.data(), block.rowLength, block.factor);
+
+    isolateBand (block);
+    computeGains (block);
+    detectorMeter.readBlock (&detectorLevelRow, block.rowLength, block.factor);
+    applyLookahead (block);
+    linkChannels (block);
+
+    applySaturation (block);
+    applyMix (block);
+    applyHicut (block);
+    applyBypass (block);
+    gainReductionMeter.readBlock (gainRows.data(), block.rowLength, block.factor);
+
+    applyGains (block);
+    downsample (block);
+
+    // An audition stays encoded: mid on the left, side on the right.
+    if (block.msActive && block.auditionMode == AuditionMode::off)
+        msConverter.decode (block.buffer);
+
+    applyOutputGain (block);
+}
+
+void ZibiloAudioProcessor::upsample (const BlockContext& block)
+{
+    juce::dsp::AudioBlock<float> signal (block.buffer);
+
+    if (block.factor > 1)
+        signal = oversampler->processSamplesUp (signal);
+
+    for (std::size_t channel = 0; channel < signalRows.size(); ++channel)
+        signalRows[channel] = signal.getChannelPointer (channel);
+}
+
+void ZibiloAudioProcessor::isolateBand (const BlockContext& block)
+{
+    for (std::size_t channel = 0; channel < bandRows.size(); ++channel)
+    {
+        Vector::copy (bandRows[channel], signalRows[channel], block.rowLength);
+        sideChainFilter->processAutomated (bandRows[channel], (int) channel, block.rowLength, smoothers[Slot::freqLo],
+                                           smoothers[Slot::freqHi]);
+    }
+}
+
+void ZibiloAudioProcessor::computeGains (const BlockContext& block)
+{
+    const auto isRamped = isAnySmoothing (Slot::knee, Slot::ratio, Slot::thresh, Slot::atk, Slot::rel);
+    Vector::clear (detectorLevelRow, block.rowLength);
+
+    for (int i = 0; i < block.rowLength; ++i)
+    {
+        if (isRamped || i == 0)
+            stepGainSettings();
+
+        for (std::size_t channel = 0; channel < gainComputers.size(); ++channel)
+        {
+            auto& computer = gainComputers[channel];
+            computer.processAuxInputAudioSample (bandRows[channel][i]);
+            computer.processAudioSample (signalRows[channel][i]);
+
+            gainRows[channel][i] = (float) computer.getSettings().gainReduction;
+            detectorLevelRow[i] = std::max (detectorLevelRow[i], (float) computer.getDetectorLevel());
+        }
+    }
+}
+
+/** Moves every gain computer's settings one step along their ramps. */
+void ZibiloAudioProcessor::stepGainSettings()
+{
+    auto settings = gainComputers.front().getSettings();
+    settings.ratio = smoothers[Slot::ratio].next();
+    settings.thresholdDb = smoothers[Slot::thresh].next();
+    settings.kneeWidthDb = smoothers[Slot::knee].next();
+    settings.attackMs = smoothers[Slot::atk].next();
+    settings.releaseMs = smoothers[Slot::rel].next();
+
+    for (auto& computer : gainComputers)
+        computer.setSettings (settings);
+}
+
+/** The band rows are not delayed with the signal, and saved projects rely on that sound. */
+void ZibiloAudioProcessor::applyLookahead (const BlockContext& block)
+{
+    const auto wasOn = std::exchange (lookAhead.lookaheadWasOn, block.lookaheadOn);
+
+    if (! block.lookaheadOn)
+        return;
+
+    if (! wasOn)
+        lookAhead.reset();
+
+    for (std::size_t channel = 0; channel < gainRows.size(); ++channel)
+    {
+        lookAhead.processGains (gainRows[channel], (int) channel, block.rowLength);
+        lookAhead.delayAudio (signalRows[channel], (int) channel, block.rowLength);
+    }
+}
+
+/** Pulls each channel's gain towards the smallest gain of all channels. */
+void ZibiloAudioProcessor::linkChannels (const BlockContext& block)
+{
+    Vector::fill (minGainRow, 1.0f, block.rowLength);
+
+    for (const auto* gains : gainRows)
+        Vector::min (minGainRow, minGainRow, gains, block.rowLength);
+
+    if (isAnySmoothing (Slot::stereolink))
+    {
+        for (int i = 0; i < block.rowLength; ++i)
+        {
+            const auto link = smoothers[Slot::stereolink].next();
+
+            for (auto* gains : gainRows)
+                gains[i] += (minGainRow[i] - gains[i]) * link;
+        }
+
+        return;
+    }
+
+    const auto link = smoothers[Slot::stereolink].next();
+
+    for (auto* gains : gainRows)
+    {
+        Vector::multiply (gains, 1.0f - link, block.rowLength);
+        Vector::addWithMultiply (gains, minGainRow, link, block.rowLength);
+    }
+}
+
+void ZibiloAudioProcessor::applyGains (const BlockContext& block)
+{
+    for (std::size_t channel = 0; channel < signalRows.size(); ++channel)
+    {
+        auto* signal = signalRows[channel];
+        auto* gains = gainRows[channel];
+
+        switch (block.auditionMode)
+        {
+            case AuditionMode::off: Vector::multiply (signal, gains, block.rowLength); break;
+            case AuditionMode::filter: Vector::copy (signal, bandRows[channel], block.rowLength); break;
+
+            case AuditionMode::difference:
+                for (int i = 0; i < block.rowLength; ++i)
+                    signal[i] *= 1.0f - gains[i];
+
+                break;
+        }
+    }
+}
+
+void ZibiloAudioProcessor::downsample (const BlockContext& block)
+{
+    if (block.factor == 1)
+        return;
+
+    juce::dsp::AudioBlock<float> output (block.buffer);
+    oversampler->processSamplesDown (output);
+}

@@ -1,0 +1,121 @@
+#include "dsp/DynamicsProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+AudioDetector makeDetector (const DetectorSettings& settings)
+{
+    AudioDetector detector;
+    detector.setSettings (settings);
+    detector.reset (48000.0);
+    return detector;
+}
+
+double feed (IAudioSignalProcessor& processor, double input, int numSamples)
+{
+    auto output = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+        output = processor.processAudioSample (input);
+
+    return output;
+}
+
+/** With attack and release at 0, the level is that of the sample itself. */
+double reductionDb (const DynamicsSettings& settings, double levelDb)
+{
+    DynamicsProcessor computer;
+    computer.reset (48000.0);
+    computer.setSettings (settings);
+    computer.processAudioSample (std::pow (10.0, levelDb / 20.0));
+    return computer.getSettings().gainReductionDb;
+}
+} // namespace
+
+TEST (Detector, CoversTheSameShareOfAStepInItsAttackAndItsReleaseTime)
+{
+    auto detector = makeDetector ({ .attackMs = 2.0, .releaseMs = 10.0 });
+
+    EXPECT_NEAR (feed (detector, -1.0, 96), 0.632, 1e-9);
+    EXPECT_NEAR (feed (detector, 0.0, 480), 0.632 * 0.368, 1e-9);
+}
+
+TEST (Detector, ReportsInEachOfItsModes)
+{
+    const struct
+    {
+        DetectorSettings settings;
+        double input, output;
+    } cases[] { { { .detectMode = DetectMode::meanSquare }, -0.5, 0.25 },
+                { { .detectMode = DetectMode::rms }, -0.5, 0.5 },
+                { { .detectMode = DetectMode::rms, .outputDb = true }, 0.1, -20.0 },
+                { { .outputDb = true }, 0.0, -96.0 },
+                { { .clampToUnity = true }, 3.0, 1.0 },
+                { { .clampToUnity = false }, 3.0, 3.0 },
+                { { .clampToUnity = false }, 1e-39, 0.0 },
+                { { .clampToUnity = true }, NAN, 1.0 },
+                { { .clampToUnity = false }, INFINITY, 0.0 } };
+
+    for (const auto& [settings, input, output] : cases)
+        EXPECT_DOUBLE_EQ (makeDetector (settings).processAudioSample (input), output) << "for " << input;
+}
+
+TEST (Detector, KeepsItsLastLevelThroughSilenceAndAReset)
+{
+    auto detector = makeDetector ({ .outputDb = true });
+    detector.processAudioSample (0.25);
+    detector.processAudioSample (0.0);
+    detector.reset (48000.0);
+
+    EXPECT_EQ (detector.detectorLevel, 0.25);
+}
+
+TEST (GainComputer, FollowsEachOfItsCurves)
+{
+    constexpr auto expander = DynamicsMode::expander;
+
+    const struct
+    {
+        const char* name;
+        DynamicsSettings settings;
+        std::array<double, 5> reductionsDb; // at -30, -25, -20, -15 and -10 dB
+    } curves[] { { "soft knee", { .kneeWidthDb = -10 }, { 0, 0, -0.9375, -3.75, -7.5 } },
+                 { "knee of 0", { .kneeWidthDb = 0 }, { 0, 0, 0, -3.75, -7.5 } },
+                 { "hard knee", { .softKnee = false }, { 0, 0, 0, -3.75, -7.5 } },
+                 { "soft limiter", { .limitOrGate = true }, { 0, 0, -1.25, -5, -10 } },
+                 { "hard limiter", { .limitOrGate = true, .softKnee = false }, { 0, 0, 0, -5, -10 } },
+                 { "soft expander", { .mode = expander }, { -30, -15, -3.75, 0, 0 } },
+                 { "hard expander", { .softKnee = false, .mode = expander }, { -30, -15, 0, 0, 0 } } };
+
+    for (auto [name, settings, reductionsDb] : curves)
+    {
+        settings.ratio = 4.0;
+        settings.thresholdDb = -20.0;
+
+        for (std::size_t i = 0; i < reductionsDb.size(); ++i)
+            EXPECT_NEAR (reductionDb (settings, -30.0 + 5.0 * (double) i), reductionsDb[i], 1e-9)
+                << name << ", point " << i;
+    }
+}
+
+TEST (GainComputer, GatesOnTheSideChainAndAppliesItsOutputGain)
+{
+    DynamicsProcessor gate;
+    gate.reset (48000.0);
+    gate.setSettings (
+        { .thresholdDb = -20.0, .limitOrGate = true, .mode = DynamicsMode::expander, .outputGainDb = 20.0 });
+    gate.enableAuxInput (true);
+
+    const float input[] { 0.01f };
+    float output[1];
+
+    gate.processAuxInputAudioSample (0.5);
+    gate.processAudioFrame (input, output, 1);
+    EXPECT_FLOAT_EQ (output[0], 0.1f);
+
+    gate.processAuxInputAudioSample (0.09);
+    EXPECT_EQ (gate.processAudioSample (0.5), 0.0);
+}

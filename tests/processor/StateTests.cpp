@@ -1,0 +1,210 @@
+#include "support/EditLog.h"
+#include "support/Processing.h"
+#include "support/StateBytes.h"
+#include "support/WithJuce.h"
+
+namespace
+{
+const std::string handWritten =
+    R"(<?xml version="1.0" encoding="UTF-8"?> <Zibilo Processing="0.25" Knee="0.75" Intensity="0.5" Bypass="1.0" )"
+    R"(FrequencyLo="0.125" FrequencyHi="0.875" Output="0.5" StereoLink="0.25" StereoMode="1.0" Quality="0.75" )"
+    R"(Audition="0.5" Hicut="0.375" Saturation="0.625" Mix="0.5" Attack="0.0625" Release="0.9375" Lookahead="1.0" )"
+    R"(Meter="1.0" FilterSaturatio="0.0" PresetPath="/a/Zo&#235; &amp; I.zblopreset" VersionNum="1.1.6"/>)";
+
+constexpr ParameterValues handWrittenValues { 0.25f, 0.75f,  0.5f,   1.0f, 0.125f,  0.875f,  0.5f, 0.25f, 1.0f, 0.75f,
+                                              0.5f,  0.375f, 0.625f, 0.5f, 0.0625f, 0.9375f, 1.0f, 1.0f,  0.0f };
+
+const juce::String handWrittenPath (juce::CharPointer_UTF8 ("/a/Zo\xc3\xab & I.zblopreset"));
+
+std::string repeated (const std::string& text, int times)
+{
+    return juce::String::repeatedString (juce::String (text), times).toStdString();
+}
+
+struct State : WithJuce
+{
+    void load (const std::string& text) { restore (processor, stateBytes (text)); }
+    void setThreshold (float value) { processor.parameter (Slot::thresh).setValue (value); }
+    float threshold() const { return processor.valueOf (Slot::thresh); }
+
+    ZibiloAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (State, IsWrittenByteForByteAsOtherBuildsExpectIt)
+{
+    for (std::size_t slot = 0; slot < Slot::count; ++slot)
+        processor.parameterList[slot]->setValue (handWrittenValues[slot]);
+
+    processor.setPresetPath (handWrittenPath);
+
+    juce::MemoryBlock bytes (5000, true);
+    processor.getStateInformation (bytes);
+    EXPECT_EQ (bytes, stateBytes (handWritten));
+}
+
+TEST_F (State, IsReadFromOtherBuildsWithoutAWordToTheHost)
+{
+    const EditLog log (processor);
+    load (handWritten);
+
+    EXPECT_EQ (processor.getValues(), handWrittenValues);
+    EXPECT_EQ (processor.getPresetPath(), handWrittenPath);
+    EXPECT_EQ (log.numEditedParameters(), 0u);
+}
+
+TEST_F (State, IsReadLeniently)
+{
+    const struct
+    {
+        std::string text;
+        Slot::Index slot;
+        float value;
+    } cases[] { { R"(<Z Knee="0.25"/>)", Slot::knee, 0.75f },
+                { R"(<Z Knee="0.25" VersionNum=""/>)", Slot::knee, 0.25f },
+                { R"(<Z/>)", Slot::mix, 1.0f },
+                { R"(<Z Mix="half"/>)", Slot::mix, 0.0f },
+                { R"(<Z Mix="nan"/>)", Slot::mix, 1.0f },
+                { R"(<Z Mix="-inf"/>)", Slot::mix, 1.0f },
+                { R"(<Z Saturation="1e999"/>)", Slot::saturation, 0.0f },
+                { R"(<Z Saturation="1e300"/>)", Slot::saturation, 1.0f },
+                { R"(<Z Bypass="-3"/>)", Slot::bypass, 0.0f },
+                { R"(<Z FilterSaturatio="7"/>)", Slot::filterSat, 1.0f },
+                { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&x;<![CDATA[<a>]]><!-- <a> --></a></Z>junk", Slot::mix,
+                  0.25f },
+                { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 5000) + "</Z>", Slot::mix, 0.25f },
+                { R"(<!DOCTYPE Z [<!ENTITY a "&a;&a;">]><Z Mix="0.25" New="&a;">&a;</Z>)", Slot::mix, 0.25f } };
+
+    for (const auto& [text, slot, value] : cases)
+    {
+        load (handWritten);
+        load (text);
+
+        EXPECT_EQ (processor.valueOf (slot), value) << text.substr (0, 80);
+        EXPECT_TRUE (processor.getPresetPath().isEmpty());
+    }
+
+    auto overlong = stateBytes (R"(<Z Mix="0.75"/>)");
+    overlong[6] = 1;
+    restore (processor, overlong);
+    EXPECT_EQ (processor.valueOf (Slot::mix), 0.75f);
+}
+
+TEST_F (State, ThatIsDamagedChangesNothing)
+{
+    const auto withByte = [] (int index, char value)
+    {
+        auto bytes = stateBytes ("<Z/>");
+        bytes[index] = value;
+        return bytes;
+    };
+
+    const juce::MemoryBlock rejected[] { {},
+                                         { stateBytes ("<Z/>").getData(), 8 },
+                                         withByte (0, 'W'),
+                                         withByte (4, 0),
+                                         withByte (7, '\x80'),
+                                         stateBytes ("no XML"),
+                                         stateBytes (R"(<Z Mix="0.25" )"),
+                                         stateBytes (R"(<Z Mix=0.25/>)"),
+                                         stateBytes (R"(<Z Mix="0.25"><a></Z>)"),
+                                         stateBytes ("<Z PresetPath=\"\xff\"/>"),
+                                         stateBytes (repeated ("<a>", 200000) + repeated ("</a>", 200000)),
+                                         stateBytes (repeated ("<a b='</a>'><!-- </a> -->", 200000)
+                                                     + repeated ("</a>", 200000)) };
+
+    load (handWritten);
+
+    for (const auto& bytes : rejected)
+    {
+        restore (processor, bytes);
+        EXPECT_EQ (stateOf (processor), stateBytes (handWritten)) << "case " << &bytes - rejected;
+    }
+}
+
+TEST_F (State, SurvivesThousandsOfMutations)
+{
+    const char* const fragments[] {
+        "<",  ">",   "/>", "\"",           "&",    "&#",       "&#x", "&#0;", "&#99999999999;", "<!--",
+        "<?", "nan", "-",  "e99999999999", "\xf0", "\xc3\xab", " "
+    };
+
+    juce::Random random (11);
+    auto numRejected = 0;
+
+    for (int round = 0; round < 6000; ++round)
+    {
+        auto text = handWritten;
+
+        for (int edits = random.nextInt (3); edits > 0; --edits)
+            text.insert ((std::size_t) random.nextInt ((int) text.size()),
+                         fragments[random.nextInt ((int) std::size (fragments))]);
+
+        auto bytes = stateBytes (text);
+
+        if (round % 2 == 0)
+            bytes[random.nextInt ((int) bytes.getSize())] = (char) random.nextInt (256);
+
+        if (round % 3 == 0)
+            bytes.setSize ((std::size_t) random.nextInt ((int) bytes.getSize()));
+
+        const auto before = stateOf (processor);
+
+        if (! processor.recallState (bytes))
+        {
+            ++numRejected;
+            ASSERT_EQ (stateOf (processor), before) << "round " << round;
+        }
+
+        for (const auto value : processor.getValues())
+            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << "round " << round;
+    }
+
+    RecordProperty ("rejected", numRejected);
+    EXPECT_TRUE (numRejected > 1000 && numRejected < 5500) << numRejected;
+}
+
+using AB = State;
+
+TEST_F (AB, EachSlotKeepsItsOwnSettingsAndTheHostHearsOfASwitch)
+{
+    setThreshold (0.25f);
+    processor.switchToOtherSlot();
+    EXPECT_EQ (threshold(), 0.25f) << "an empty slot leaves the settings";
+
+    setThreshold (0.75f);
+    const EditLog log (processor);
+    processor.switchToOtherSlot();
+
+    EXPECT_EQ (threshold(), 0.25f);
+    EXPECT_EQ (log.of (Slot::thresh), "(=)");
+    EXPECT_EQ (log.numEditedParameters(), 1u);
+
+    processor.switchToOtherSlot();
+    EXPECT_EQ (threshold(), 0.75f);
+
+    processor.copyToOtherSlot();
+    setThreshold (0.5f);
+    processor.switchToOtherSlot();
+    EXPECT_EQ (threshold(), 0.75f);
+}
+
+TEST_F (AB, OnlyTheFirstLoadFillsTheSlots)
+{
+    load ("no XML");
+    load (R"(<Z Processing="0.25"/>)");
+    load (R"(<Z Processing="0.75"/>)");
+
+    processor.switchToOtherSlot();
+    EXPECT_EQ (threshold(), 0.25f);
+}
+
+TEST_F (AB, ASlotFilledBeforeTheFirstLoadKeepsWhatItHolds)
+{
+    setThreshold (0.5f);
+    processor.copyToOtherSlot();
+    load (R"(<Z Processing="0.25"/>)");
+
+    processor.switchToOtherSlot();
+    EXPECT_EQ (threshold(), 0.5f);
+}
