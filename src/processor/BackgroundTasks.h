@@ -10,8 +10,8 @@
 class BackgroundTasks
 {
 public:
-    /** The task must end by itself, and soon. It is dropped if the system has no thread to give. */
-    void launch (std::function<void()> task);
+    /** The task must end by itself, and soon. False if the system has no thread to give. */
+    bool launch (std::function<void()> task);
 
 private:
     std::vector<std::future<void>> tasks;

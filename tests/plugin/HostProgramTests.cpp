@@ -31,7 +31,7 @@ TEST (HostProgram, AppliesItsSettingsAndTakesTheLatencyOut)
 
     ASSERT_EQ (result.getNumSamples(), expected.getNumSamples());
 
-    // The oversampler's fractional delay leaves -53 dB. One sample too early or too late would leave -42 dB.
+    // The oversampler's fractional delay leaves -53 dB. One sample too early or too late would leave -39 dB.
     EXPECT_LT (differenceDb (result, expected), -50.0);
 }
 

@@ -1,0 +1,29 @@
+#include "editor/ShowMenu.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+std::function<void()> whileAlive (juce::Component& owner, std::function<void()> action)
+{
+    return [safeOwner = juce::Component::SafePointer (&owner), action]
+    {
+        if (safeOwner != nullptr)
+            action();
+    };
+}
+} // namespace
+
+void showMenu (juce::PopupMenu menu, juce::Component& control, std::function<void()> onClose)
+{
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+        if (auto& action = items.getItem().action; action != nullptr)
+            action = whileAlive (control, action);
+
+    // In some hosts a menu in a window of its own loses the focus, and with it its life, as soon as it opens.
+    auto* editor = control.findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    menu.setLookAndFeel (&control.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (control).withParentComponent (editor),
+                        [closed = whileAlive (control, onClose)] (int) { closed(); });
+}

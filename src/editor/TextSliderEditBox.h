@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** A box for typing a parameter's value, which covers its parent while it is visible. Return commits, and so does
+    clicking something that takes the focus; Escape and any other press outside close it. Message thread only.
+*/
+class TextSliderEditBox final : public juce::TextEditor, private juce::TextEditor::Listener
+{
+public:
+    explicit TextSliderEditBox (juce::AudioProcessorParameter&);
+    ~TextSliderEditBox() override;
+
+    /** Does nothing to a box that is open already. */
+    void open (const juce::Font&);
+
+    std::function<void()> onCommit;
+
+private:
+    struct MouseCanceller final : juce::MouseListener
+    {
+        explicit MouseCanceller (TextSliderEditBox& box) : owner (box) {}
+        void mouseDown (const juce::MouseEvent&) override;
+
+        TextSliderEditBox& owner;
+    };
+
+    void visibilityChanged() override;
+    void focusLost (FocusChangeType) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { setVisible (false); }
+    void commit();
+
+    juce::AudioProcessorParameter& parameter;
+    MouseCanceller mouseCanceller { *this };
+};
+
+/** Takes away a text editor's fixed margins, which in our small boxes would push the text out of sight. */
+void fitTextToBox (juce::TextEditor&);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A button that switches on the press itself, whatever the mouse does afterwards. Message thread only. */
+template <typename ButtonType>
+class TogglesOnPress : public ButtonType
+{
+public:
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        this->setToggleState (! this->getToggleState(), juce::sendNotification);
+    }
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+};

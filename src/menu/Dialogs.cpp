@@ -1,0 +1,71 @@
+#include "menu/Dialogs.h"
+
+Dialogs::Dialogs (juce::Component& parentToUse, CustomLookAndFeel& lookToUse) : parent (parentToUse), look (lookToUse)
+{}
+
+Dialogs::~Dialogs()
+{
+    // JUCE's own chooser may have put an alert of its own on top, which would outlive it.
+    if (inputBlocker.isCurrentlyModal (false))
+        while (! inputBlocker.isCurrentlyModal (true))
+            juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+}
+
+void Dialogs::tell (const juce::String& title, const juce::String& message)
+{
+    showAlert (title, message, { "OK" }, [] {});
+}
+
+void Dialogs::ask (const juce::String& title, const juce::String& message, const juce::String& yes,
+                   std::function<void()> onYes)
+{
+    showAlert (title, message, { yes, "Cancel" }, std::move (onYes));
+}
+
+void Dialogs::showAlert (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+                         std::function<void()> onFirstButton)
+{
+    // An alert lays itself out in the default look and feel, which may have gone with another instance's editor.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+
+    alert.reset (look.createAlertWindow (title, message, buttons[0], buttons[1], {}, juce::MessageBoxIconType::NoIcon,
+                                         buttons.size(), &parent));
+    alert->setAlwaysOnTop (true);
+
+    const auto onClose = [this, shown = juce::Component::SafePointer (alert.get()), onFirstButton] (int result)
+    {
+        if (shown == nullptr)
+            return;
+
+        alert.reset();
+
+        if (result == 1)
+            onFirstButton();
+    };
+
+    alert->enterModalState (true, juce::ModalCallbackFunction::create (onClose));
+}
+
+void Dialogs::chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern, int flags,
+                          std::function<void (const juce::File&)> onChosen)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    parent.addAndMakeVisible (inputBlocker);
+    inputBlocker.enterModalState (false);
+
+    const auto onClose = [this, onChosen] (const juce::FileChooser& closed)
+    {
+        inputBlocker.exitModalState (0);
+
+        if (const auto file = closed.getResult(); file != juce::File())
+            onChosen (file);
+    };
+
+    // To start a Linux desktop's chooser in a folder, JUCE makes that the working folder of the whole host.
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    chooser = std::make_unique<juce::FileChooser> (title, folder, pattern);
+    chooser->launchAsync (flags | juce::FileBrowserComponent::canSelectFiles, onClose);
+
+    workingFolder.setAsCurrentWorkingDirectory();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+struct NewestVersionInfo
+{
+    int versionNumber = 0;  ///< 0 when nothing is known.
+    std::string updateText; ///< For users of an older version.
+    std::string noticeText; ///< For all users.
+
+    bool operator== (const NewestVersionInfo&) const = default;
+};
+
+/** The update check. Its only state is a cache file, by which the server is asked at most once in half a day. Any
+    thread.
+*/
+class VersionChecker
+{
+public:
+    VersionChecker() = delete;
+
+    /** Blocks for up to the transfer's time limit, and behind any other check of this process: not for the message
+        thread. Any failure gives an empty result.
+    */
+    static NewestVersionInfo getNewestVersion();
+
+    /** "1.1.6" gives 1001006. A text without digits, or a version too large for the number, gives 0. */
+    static int getVersionIntFromString (std::string_view version);
+
+    /** The other way: always three parts. */
+    static std::string toVersionString (int versionNumber);
+
+    /** Whether a version is newer than this build. */
+    static bool isNewer (int versionNumber);
+
+    static juce::File getVerCheckFile();
+};
