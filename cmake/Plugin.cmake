@@ -38,6 +38,10 @@ zibilo_share_juce(Zibilo zibilo_plugin_code)
 if(TARGET Zibilo_VST3)
     set(ZIBILO_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:Zibilo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 
+    if(LINUX)
+        target_link_options(Zibilo_VST3 PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
+    endif()
+
     # Hosts look in ~/.vst3, /usr/local/lib/vst3 and /usr/lib/vst3.
     set(ZIBILO_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Where the VST3 is installed, absolute or below the prefix")
     install(DIRECTORY "${ZIBILO_VST3_BUNDLE}" DESTINATION "${ZIBILO_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)

@@ -232,7 +232,9 @@ void CustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     }
 
     g.setColour (juce::Colours::black.withAlpha (isActive ? 1.0f : disabledAlpha));
-    g.drawText (shown, area, centred, true);
+
+    // In the smallest window a sub-menu gets less than its ideal width.
+    g.drawFittedText (shown, area, centred, 1);
 }
 
 void CustomLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,

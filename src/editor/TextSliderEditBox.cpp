@@ -22,24 +22,30 @@ TextSliderEditBox::~TextSliderEditBox()
 
 void TextSliderEditBox::open (const juce::Font& font)
 {
-    setFont (font);
+    constexpr auto longestText = 32;
+    constexpr auto marginsAndCaret = 6;
+
+    if (isVisible())
+        return;
+
+    setBounds (getParentComponent()->getLocalBounds());
+    setText (parameter.getText (parameter.getValue(), longestText) + " " + parameter.getLabel());
+
+    // A label narrows a text that is too wide for it, and so does its box.
+    const auto widthToFit = (float) std::max (1, getWidth() - marginsAndCaret) / font.getStringWidthFloat (getText());
+    applyFontToAllText (font.withHorizontalScale (std::min (1.0f, widthToFit)));
+
     setVisible (true);
+    selectAll();
+    grabKeyboardFocus();
 }
 
 void TextSliderEditBox::visibilityChanged()
 {
-    constexpr auto longestText = 32;
-
-    if (! isVisible())
-        return juce::Desktop::getInstance().removeGlobalMouseListener (&mouseCanceller);
-
-    setBounds (getParentComponent()->getLocalBounds());
-    setText (parameter.getText (parameter.getValue(), longestText) + " " + parameter.getLabel());
-    applyFontToAllText (getFont());
-    selectAll();
-    grabKeyboardFocus();
-
-    juce::Desktop::getInstance().addGlobalMouseListener (&mouseCanceller);
+    if (isVisible())
+        juce::Desktop::getInstance().addGlobalMouseListener (&mouseCanceller);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener (&mouseCanceller);
 }
 
 void TextSliderEditBox::focusLost (FocusChangeType cause)

@@ -37,6 +37,10 @@ ZibiloAudioProcessorEditor::ZibiloAudioProcessorEditor (ZibiloAudioProcessor& ow
 
     setLookAndFeel (customLookAndFeel.get());
 
+    focusRest.setWantsKeyboardFocus (true);
+    focusRest.setExplicitFocusOrder (1);
+    addAndMakeVisible (focusRest);
+
     addHeaderAndFooter();
     addMainControls();
     addLowerControls();

@@ -133,6 +133,11 @@ private:
     GUIFader::LabelDoubleClick intensityCaptionClicks { intensityCaption, intensityKnob };
     GUIFader::LabelDoubleClick sharpnessCaptionClicks { sharpnessCaption, sharpnessKnob };
 
+    /** Holds the keyboard focus when nothing else asks for it. JUCE would give it to the first button, and a stray
+        Return would then switch A and B.
+    */
+    juce::Component focusRest;
+
     juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
     TopLevelWindowDelayedRepainter delayedRepainter { *this };
     std::list<SliderAndProcessorValueLinker> bindings;

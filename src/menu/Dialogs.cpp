@@ -1,5 +1,26 @@
 #include "menu/Dialogs.h"
 
+namespace
+{
+/** Where the desktop has no chooser, JUCE shows its own. That one comes with nothing ready for typing, and with button
+    colours that our look and feel makes illegible.
+*/
+void makeUsable (juce::Component& partOfChooser)
+{
+    if (dynamic_cast<juce::TextButton*> (&partOfChooser) != nullptr)
+    {
+        partOfChooser.setColour (juce::TextEditor::highlightColourId, Palette::goldColour);
+        partOfChooser.setColour (juce::TextEditor::backgroundColourId, Palette::darkerColour);
+    }
+
+    if (auto* nameBox = dynamic_cast<juce::TextEditor*> (&partOfChooser); nameBox != nullptr && ! nameBox->isReadOnly())
+        nameBox->setExplicitFocusOrder (1);
+
+    for (auto* child : partOfChooser.getChildren())
+        makeUsable (*child);
+}
+} // namespace
+
 Dialogs::Dialogs (juce::Component& parentToUse, CustomLookAndFeel& lookToUse) : parent (parentToUse), look (lookToUse)
 {}
 
@@ -68,4 +89,7 @@ void Dialogs::chooseFile (const juce::String& title, const juce::File& folder, c
     chooser->launchAsync (flags | juce::FileBrowserComponent::canSelectFiles, onClose);
 
     workingFolder.setAsCurrentWorkingDirectory();
+
+    if (auto* ownChooser = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        makeUsable (*ownChooser);
 }

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** What a host hears of a processor's parameters, a text for each: "(" begins a gesture, "=" is one value or several in
-    a row, and ")" ends the gesture. Message thread only.
+    a row, and ")" ends the gesture. For one thread at a time.
 */
 class EditLog final : private juce::AudioProcessorListener
 {
@@ -12,7 +12,9 @@ public:
     {
         processor.addListener (this);
     }
-    ~EditLog() override { processor.removeListener (this); }
+    ~EditLog() override { stopListening(); }
+
+    void stopListening() { processor.removeListener (this); }
 
     std::string of (std::size_t index) const { return texts.contains (index) ? texts.at (index) : ""; }
     std::size_t numEditedParameters() const { return texts.size(); }

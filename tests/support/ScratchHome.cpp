@@ -17,6 +17,12 @@ ScratchHome::ScratchHome()
 
     for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY" })
         unsetenv (variable);
+
+    // JUCE asks "which" for the desktop's file choosers. It is to find only those that a test stands in for.
+    std::filesystem::create_directory (path() / "bin");
+    setenv ("PATH", ((path() / "bin").string() + ":" + std::getenv ("PATH")).c_str(), 1);
+    standInFor ("which", R"(test -x "$HOME/bin/$1")");
+    standInFor ("xdg-open", R"(printf '%s\n' "$@" >> "$HOME/opened")");
 }
 
 ScratchHome::~ScratchHome()
@@ -28,6 +34,13 @@ ScratchHome::~ScratchHome()
 std::filesystem::path ScratchHome::path()
 {
     return std::getenv ("HOME");
+}
+
+void ScratchHome::standInFor (const std::string& program, const std::string& script)
+{
+    const auto file = path() / "bin" / program;
+    std::ofstream (file) << "#!/bin/sh\n" << script << "\n";
+    std::filesystem::permissions (file, std::filesystem::perms::owner_all);
 }
 
 void ScratchHome::writeUpdateCache (const std::string& contents)

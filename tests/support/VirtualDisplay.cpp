@@ -1,8 +1,10 @@
 #include "support/VirtualDisplay.h"
 
+#include "support/ScratchHome.h"
 #include "support/Subprocess.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 
@@ -20,9 +22,16 @@ struct VirtualDisplay
 
         setenv ("DISPLAY", (":" + number).c_str(), 1);
 
-        // Without a window manager JUCE's windows get no focus, and can die of a missing atom.
-        windowManager.emplace (
-            std::vector<std::string> { "sh", "-c", "exec openbox --startup 'echo ready' 2>/dev/null" });
+        // Without a window manager JUCE's windows get no focus, and can die of a missing atom. This one is given a
+        // single mouse binding, because with its usual ones it takes every click first and hands it on late.
+        const auto configuration = ScratchHome::path() / "openbox.xml";
+
+        std::ofstream (configuration)
+            << R"(<openbox_config xmlns="http://openbox.org/3.4/rc"><mouse><context name="Close">
+            <mousebind button="Left" action="Click"><action name="Close"/></mousebind></context></mouse></openbox_config>)";
+
+        windowManager.emplace (std::vector<std::string> {
+            "sh", "-c", "exec openbox --config-file \"$0\" --startup 'echo ready' 2>/dev/null", configuration });
 
         if (windowManager->readLine() != "ready")
             throw std::runtime_error ("cannot start openbox");

@@ -40,5 +40,10 @@ inline void deliverMessages()
 /** A test whose thread is JUCE's message thread. */
 class WithJuce : public testing::Test
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+protected:
+    /** Nothing that JUCE made may be alive. */
+    void restartJuce() { initialiser.emplace(); }
+
+private:
+    std::optional<juce::ScopedJuceInitialiser_GUI> initialiser { std::in_place };
 };

@@ -117,7 +117,9 @@ void VarionControls::placeScaleLabels (const DesignScale& scale)
     const auto place = [&] (juce::Label& label, juce::Rectangle<int> bounds, juce::Justification justification)
     {
         label.setBounds (bounds);
-        label.setBorderSize ({ 1, scale.x (3), 1, scale.x (2) });
+        // The margins scale with the panel, and keep a scale's upper end clear of the caption before it.
+        label.setBorderSize (
+            { 1, scale.x (justification == juce::Justification::bottomLeft ? 4 : 10), 1, scale.x (2) });
         label.setJustificationType (justification);
         label.setFont (look.regularFont.withHeight (0.64f * (float) height));
         label.setColour (juce::Label::textColourId, Palette::darkerColour);

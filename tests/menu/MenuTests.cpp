@@ -1,0 +1,212 @@
+#include "menu/Links.h"
+#include "processor/Enums.h"
+#include "support/UpdateServer.h"
+#include "support/WithEditor.h"
+
+namespace
+{
+/** Every visible component of a type, at any depth. */
+template <typename Type>
+std::vector<Type*> findAll (juce::Component& parent)
+{
+    std::vector<Type*> found;
+
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<Type*> (child); match != nullptr && ! match->getBounds().isEmpty())
+            found.push_back (match);
+
+        std::ranges::copy (findAll<Type> (*child), std::back_inserter (found));
+    }
+
+    return found;
+}
+
+juce::String openedInBrowser()
+{
+    return juce::File ((ScratchHome::path() / "opened").string()).loadFileAsString();
+}
+
+struct Menu : WithEditor
+{
+    GUIAboutPage& openAbout()
+    {
+        choose ("About Zibilo");
+        awaitOnScreen (*modal<GUIAboutPage>());
+        return *modal<GUIAboutPage>();
+    }
+};
+} // namespace
+
+TEST_F (Menu, VeilsTheWindowUntilAnItemIsChosen)
+{
+    click (on (editor->menuButton));
+    ASSERT_TRUE (editor->menu.isVisible());
+
+    // From the bottom: Support, About, GUI Scale, and in that the first.
+    for (const auto* name : { "Up", "Up", "Up", "Right", "Return" })
+        key (name);
+
+    EXPECT_FALSE (editor->menu.isVisible());
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle (307, 435));
+    EXPECT_EQ (Enums::getSettings()[Enums::uiScale], "0.42");
+}
+
+TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
+{
+    const auto empty = Enums::getPresetFolder().getChildFile ("Empty.zblopreset");
+    empty.create();
+
+    const auto chooseWithoutDelivering = [&] (const juce::Component& control)
+    {
+        click (on (control));
+
+        for (const auto code : { juce::KeyPress::upKey, juce::KeyPress::returnKey })
+            modal<juce::Component>()->keyPressed (juce::KeyPress (code));
+    };
+
+    const auto warnOfOverwriting = [&]
+    {
+        choose ("Save Preset As...");
+        auto& browser = *findAll<juce::FileBrowserComponent> (*modal<juce::Component>()).front();
+        browser.setFileName (empty.getFileName());
+        browser.fileDoubleClicked (empty);
+        ASSERT_SOON (modal<juce::AlertWindow>() != nullptr);
+    };
+
+    const std::function<void()> openers[] { [&] { click (on (editor->menuButton)); },
+                                            [&] { click (on (editor->varionControls.quality)); },
+                                            [&] { chooseWithoutDelivering (editor->menuButton); },
+                                            [&] { chooseWithoutDelivering (editor->varionControls.quality); },
+                                            [&] { choose ("Load Preset..."); },
+                                            warnOfOverwriting,
+                                            [&] { choose ("Empty"); },
+                                            [&] { openAbout(); } };
+
+    for (const auto& open : openers)
+    {
+        SCOPED_TRACE (&open - openers);
+        open();
+        closeEditor();
+        deliverMessages();
+
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+        EXPECT_SOON (juce::Desktop::getInstance().getNumComponents() == 0);
+        openEditor();
+    }
+
+    EXPECT_EQ (log.numEditedParameters(), 0u);
+    EXPECT_EQ (openedInBrowser(), "");
+}
+
+TEST_F (Menu, AnnouncesANewerVersionOnlyWhileTheCheckIsOn)
+{
+    closeEditor();
+    ScratchHome::writeUpdateCache ("1.1.7");
+    openEditor();
+    ASSERT_SOON (editor->menuButton.isDotVisible());
+
+    click (on (editor->menuButton));
+    EXPECT_FALSE (editor->menuButton.isDotVisible());
+    key ("Escape");
+    choose ("* New Update Available");
+
+    EXPECT_FALSE (VersionChecker::isNewer (1001006));
+
+    // Closing the editor waits for a check, so one that was started would have written the cache.
+    closeEditor();
+    VersionChecker::getVerCheckFile().deleteFile();
+    Enums::setSetting (Enums::checkForUpdates, "0");
+    openEditor();
+    closeEditor();
+    EXPECT_FALSE (VersionChecker::getVerCheckFile().exists());
+}
+
+TEST_F (Menu, NoShellSeesALinkOrAFolder)
+{
+    const auto home = juce::File (ScratchHome::path().string());
+    const juce::String trick = "$(touch $HOME.pwned)\"'`id`; &";
+
+    for (const auto* refused : { "file:///etc/passwd", "/bin/ls", "--help", "httpx://a", "" })
+        openWebLink (refused);
+
+    openWebLink ("https://a.example/" + trick);
+    ASSERT_SOON (openedInBrowser().isNotEmpty());
+    EXPECT_EQ (openedInBrowser(), "https://a.example/" + trick + "\n");
+
+    home.getChildFile (trick).createDirectory();
+    openFolder (home.getChildFile (trick));
+    EXPECT_SOON (openedInBrowser().endsWith (home.getChildFile (trick).getFullPathName() + "\n"));
+
+    choose ("Support");
+    EXPECT_SOON (openedInBrowser().endsWith ("http://" + getWebHost() + "/support\n"));
+}
+
+using About = Menu;
+
+TEST_F (About, ShowsTheServersNewsAndOpensOnlyItsWebLinks)
+{
+    ScratchHome::writeUpdateCache (
+        "1.2.3\r\nUpdate <VER> [https://a.example/get]Get it\r\nNotice \xff<file:///etc/passwd>Look");
+    auto& about = openAbout();
+    ASSERT_SOON (findAll<juce::HyperlinkButton> (about).size() == 2);
+
+    EXPECT_EQ (findAll<juce::Label> (about).front()->getText(), "Update 1.2.3 ");
+    click (on (*findAll<juce::HyperlinkButton> (about)[1]));
+    click (on (*findAll<juce::HyperlinkButton> (about)[0]));
+
+    ASSERT_SOON (openedInBrowser().isNotEmpty());
+    EXPECT_EQ (openedInBrowser(), "https://a.example/get\n");
+}
+
+TEST_F (About, StoresItsSwitchAndIsDraggedByItsStrip)
+{
+    auto& about = openAbout();
+    EXPECT_EQ (about.getBounds(), juce::Rectangle (418, 315, 563, 570));
+
+    for (const auto* stored : { "0", "1" })
+    {
+        click (on (*findAll<juce::ToggleButton> (about).front()));
+        EXPECT_EQ (Enums::getSettings()[Enums::checkForUpdates], stored);
+    }
+
+    drag (on (about, 0.5f, 0.03f), { 40, 20 });
+    EXPECT_SOON (about.getPosition() == Point (458, 335));
+}
+
+TEST_F (About, ClosesThreeWaysAndLeavesTheOverlayToTheBypass)
+{
+    const std::function<void (GUIAboutPage&)> closers[] {
+        [&] (auto&) { key ("Escape"); }, [&] (auto& about) { click (on (*findAll<CloseButton> (about).front())); },
+        [&] (auto& about) { about.getPeer()->handleUserClosingWindow(); }
+    };
+    auto isBypassed = false;
+
+    for (const auto& close : closers)
+    {
+        configure (processor, { { Slot::bypass, (isBypassed = ! isBypassed) ? "on" : "off" } });
+        editor->refreshGUI();
+
+        const juce::Component::SafePointer about (&openAbout());
+        EXPECT_TRUE (editor->bypassOverlay.isVisible());
+
+        close (*about);
+        ASSERT_SOON (about == nullptr);
+        EXPECT_EQ (editor->bypassOverlay.isVisible(), isBypassed);
+    }
+}
+
+TEST_F (About, ClosesWithoutWaitingForItsCheck)
+{
+    Enums::setSetting (Enums::checkForUpdates, "0");
+    openEditor();
+    VersionChecker::getVerCheckFile().deleteFile();
+
+    const UpdateServer server ({ .answers = false });
+    openAbout();
+    ASSERT_SOON (server.port.hasCaller());
+
+    const auto start = juce::Time::getCurrentTime();
+    closeEditor();
+    EXPECT_LT ((juce::Time::getCurrentTime() - start).inSeconds(), 1.5);
+}

@@ -1,0 +1,128 @@
+#include "host/HostedPlugin.h"
+#include "support/EditLog.h"
+#include "support/SilentPort.h"
+#include "support/WithDisplay.h"
+
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+struct InAHost : WithDisplay
+{
+    void load()
+    {
+        plugin.emplace (juce::File (ZIBILO_VST3_BUNDLE));
+        plugin->prepare (48000.0, 2);
+        window.emplace (plugin->getInstance());
+    }
+
+    void unload()
+    {
+        window.reset();
+        plugin.reset();
+
+        // JUCE's hosting code holds on to a plug-in's library until it shuts down.
+        restartJuce();
+    }
+
+    static bool isLoaded()
+    {
+        const auto library =
+            juce::File (ZIBILO_VST3_BUNDLE).findChildFiles (juce::File::findFiles, true, "*.so").getFirst();
+        auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        return handle != nullptr && dlclose (handle) == 0;
+    }
+
+    /** A point on the screen, given in the editor's design units. */
+    Point at (float x, float y) const { return on (*window->editor, x / 738.0f, y / 1046.0f); }
+
+    std::string textOf (const char* id) const
+    {
+        return plugin->getParameter (id).getCurrentValueAsText().toStdString();
+    }
+    std::size_t indexOf (const char* id) const { return (std::size_t) plugin->getParameter (id).getParameterIndex(); }
+
+    void chooseFromMenu (int itemsFromBottom)
+    {
+        click (at (668, 50));
+
+        for (int i = 0; i < itemsFromBottom; ++i)
+            key ("Up");
+
+        key ("Return");
+    }
+
+    std::optional<HostedPlugin> plugin;
+    std::optional<EditorWindow> window;
+};
+} // namespace
+
+TEST_F (InAHost, EditsArriveInsideBalancedGestures)
+{
+    load();
+    EditLog log (plugin->getInstance());
+    click (at (587, 82)); // Copy to B.
+
+    drag (at (112, 680), { 0, -50 });
+    EXPECT_EQ (textOf ("ratio"), "6.8");
+
+    doubleClick (at (369, 306));
+    enter ("33");
+    EXPECT_SOON (textOf ("thresh") == "-33.0");
+
+    drag (at (567, 868), { -30, 0 });
+    EXPECT_EQ (textOf ("freqLo") + " to " + textOf ("freqHi"), "2.8 to 5.7");
+
+    click (at (587, 48)); // Switch to B.
+    EXPECT_EQ (textOf ("ratio") + ", " + textOf ("thresh") + ", " + textOf ("freqLo") + " to " + textOf ("freqHi"),
+               "5.0, -20.0, 5.0 to 10.0");
+
+    for (const auto* id : { "ratio", "thresh", "freqLo", "freqHi" })
+        EXPECT_EQ (log.of (indexOf (id)), "(=)(=)") << id;
+
+    EXPECT_EQ (log.numEditedParameters(), 4u);
+}
+
+TEST_F (InAHost, CanBeUnloadedAgainAndAgainWhateverIsOpen)
+{
+    const std::function<void()> openers[] { [] {}, [&] { click (at (668, 50)); }, [&] { chooseFromMenu (2); },
+                                            [&] { chooseFromMenu (5); } };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const auto& open : openers)
+        {
+            load();
+            open();
+            unload();
+
+            ASSERT_FALSE (isLoaded());
+            deliverMessages();
+        }
+    }
+}
+
+TEST_F (InAHost, CanBeUnloadedDuringAnUpdateCheck)
+{
+    const SilentPort proxy;
+    setenv ("https_proxy", ("http://127.0.0.1:" + std::to_string (proxy.number)).c_str(), 1);
+    unsetenv ("no_proxy");
+    unsetenv ("NO_PROXY");
+
+    load();
+    std::filesystem::remove (ScratchHome::productFolder() / ".vercheck");
+    chooseFromMenu (2); // About.
+    ASSERT_SOON (proxy.hasCaller());
+
+    unload();
+    EXPECT_FALSE (isLoaded());
+
+    // Had the check been left running, it would still be connected, and would crash on returning.
+    const auto connection = accept (proxy.listener, nullptr, nullptr);
+    char request[1024];
+    EXPECT_GT (recv (connection, request, sizeof (request), MSG_DONTWAIT), 0);
+    EXPECT_EQ (recv (connection, request, sizeof (request), MSG_DONTWAIT), 0);
+    close (connection);
+}
