@@ -91,5 +91,8 @@ void Dialogs::chooseFile (const juce::String& title, const juce::File& folder, c
     workingFolder.setAsCurrentWorkingDirectory();
 
     if (auto* ownChooser = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+    {
+        ownChooser->setWantsKeyboardFocus (false);
         makeUsable (*ownChooser);
+    }
 }

@@ -2,6 +2,21 @@
 
 #include "dsp/Laws.h"
 
+namespace
+{
+/** On a mono track Ardour 7 asks for a mono output and then hands over stereo buffers all the same, which JUCE answers
+    with silence. If we stay stereo, it feeds the track to both channels and all is well. Its command-line programs do
+    not carry its name, but their folder does.
+*/
+bool hostCanRunMono()
+{
+    const juce::File host (juce::PluginHostType::getHostPath());
+
+    return ! host.getFileName().startsWithIgnoreCase ("ardour")
+           && ! host.getParentDirectory().getFileName().startsWithIgnoreCase ("ardour");
+}
+} // namespace
+
 ZibiloAudioProcessor::ZibiloAudioProcessor()
     : VeltranoAudioProcessor (BusesProperties()
                                   .withInput ("Input", juce::AudioChannelSet::stereo())
@@ -28,8 +43,9 @@ bool ZibiloAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 {
     const auto output = layouts.getMainOutputChannelSet();
 
-    return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
-           && layouts.getMainInputChannelSet() == output;
+    return layouts.getMainInputChannelSet() == output
+           && (output == juce::AudioChannelSet::stereo()
+               || (output == juce::AudioChannelSet::mono() && hostCanRunMono()));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
