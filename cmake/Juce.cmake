@@ -5,6 +5,7 @@ find_package(JUCE CONFIG REQUIRED)
 add_library(zibilo_juce_settings INTERFACE)
 
 target_compile_definitions(zibilo_juce_settings INTERFACE
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_MODAL_LOOPS_PERMITTED=0    # a nested loop freezes a Linux host
     JUCE_USE_CURL=0                 # the update check calls libcurl itself

@@ -23,6 +23,11 @@ juce_add_plugin(Zibilo
 zibilo_add_sources(Zibilo src/dsp/*.cpp src/processor/*.cpp src/editor/*.cpp src/editor/panel/*.cpp src/menu/*.cpp)
 target_include_directories(Zibilo PUBLIC src)
 
+# GCC vectorises a loop that chooses between results only if computing both cannot trap, as Clang assumes anyway. No
+# result changes.
+set_property(SOURCE src/dsp/SaturationProcessor.cpp APPEND PROPERTY COMPILE_OPTIONS
+    $<$<CXX_COMPILER_ID:GNU>:-fno-trapping-math>)
+
 set_property(SOURCE src/menu/Links.cpp src/menu/VersionChecker.cpp PROPERTY COMPILE_DEFINITIONS
     ZIBILO_UPDATE_HOST="${ZIBILO_UPDATE_HOST}"
     ZIBILO_WEB_HOST="${ZIBILO_WEB_HOST}")

@@ -42,24 +42,6 @@ void AudioDetector::updateCoefficients()
 
 double AudioDetector::processAudioSample (double input)
 {
-    const auto rectified = settings.detectMode == DetectMode::peak ? std::abs (input) : input * input;
-    envelope = (rectified > envelope ? attackCoeff : releaseCoeff) * (envelope - rectified) + rectified;
-
-    // Both tests are written so that they also catch an envelope that is not a number.
-    if (settings.clampToUnity && ! (envelope < 1.0))
-        envelope = 1.0;
-
-    if (! (envelope >= underflowBound))
-        envelope = 0.0;
-
-    const auto level = settings.detectMode == DetectMode::rms ? std::sqrt (envelope) : envelope;
-
-    if (! settings.outputDb)
-        return level;
-
-    if (level <= 0.0)
-        return silenceDb;
-
-    detectorLevel = level;
-    return 20.0 * std::log10 (level);
+    const auto level = follow (input);
+    return settings.outputDb ? toDecibels (level) : level;
 }

@@ -2,6 +2,9 @@
 
 #include "dsp/IAudioSignalProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 enum class DetectMode
 {
     peak,
@@ -30,6 +33,11 @@ public:
     bool canProcessAudioFrame() override { return false; }
     void setSampleRate (double newSampleRate) override;
 
+    /** The two halves of processAudioSample(): a step of the envelope, which gives a linear level, and that level in
+     * dB. */
+    double follow (double input);
+    static double toDecibels (double level) { return level > 0.0 ? 20.0 * std::log10 (level) : silenceDb; }
+
     DetectorSettings getSettings() const { return settings; }
     void setSettings (const DetectorSettings& newSettings);
 
@@ -45,3 +53,26 @@ private:
     double sampleRate = 44100.0;
     double envelope = 0.0;
 };
+
+inline double AudioDetector::follow (double input)
+{
+    const auto rectified = settings.detectMode == DetectMode::peak ? std::abs (input) : input * input;
+    const auto gap = envelope - rectified;
+
+    // One of the two terms is 0. On a noisy band, a branch between them would be mispredicted half the time.
+    envelope = (attackCoeff * std::min (gap, 0.0) + rectified) + releaseCoeff * std::max (gap, 0.0);
+
+    // Both tests are written so that they also catch an envelope that is not a number.
+    if (settings.clampToUnity && ! (envelope < 1.0))
+        envelope = 1.0;
+
+    if (! (envelope >= underflowBound)) [[unlikely]]
+        return envelope = 0.0;
+
+    const auto level = settings.detectMode == DetectMode::rms ? std::sqrt (envelope) : envelope;
+
+    if (settings.outputDb)
+        detectorLevel = level;
+
+    return level;
+}

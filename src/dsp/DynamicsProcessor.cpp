@@ -1,6 +1,6 @@
 #include "dsp/DynamicsProcessor.h"
 
-#include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -11,7 +11,7 @@ double square (double x)
 
 double decibelsToGain (double db)
 {
-    return std::pow (10.0, db / 20.0);
+    return db == 0.0 ? 1.0 : std::exp (db * (std::numbers::ln10 / 20.0));
 }
 } // namespace
 
@@ -40,20 +40,53 @@ void DynamicsProcessor::setSettings (const DynamicsSettings& newSettings)
 
 double DynamicsProcessor::processAudioSample (double input)
 {
-    const auto levelDb = detector.processAudioSample (settings.useSideChain ? sideChainSample : input);
+    updateGain (detector.processAudioSample (settings.useSideChain ? sideChainSample : input));
+    return settings.gainReduction * input * decibelsToGain (settings.outputGainDb);
+}
+
+void DynamicsProcessor::computeGains (const float* sideChain, float* gains, float* levels, int numSamples)
+{
+    // Most of a voice lies below the knee, where a compressor's gain is 1 without any logarithm.
+    const auto kneeStartDb = settings.thresholdDb - getHalfKneeDb();
+    const auto hasQuietRange = settings.mode == DynamicsMode::compressor && kneeStartDb >= AudioDetector::silenceDb;
+    const auto quietUpTo = hasQuietRange ? decibelsToGain (kneeStartDb) : -1.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (const auto level = detector.follow (sideChain[i]); level > quietUpTo)
+        {
+            updateGain (AudioDetector::toDecibels (level));
+        }
+        else
+        {
+            settings.gainReduction = 1.0;
+            settings.gainReductionDb = 0.0;
+        }
+
+        gains[i] = (float) settings.gainReduction;
+        levels[i] = std::max (levels[i], (float) detector.detectorLevel);
+    }
+}
+
+void DynamicsProcessor::updateGain (double levelDb)
+{
     const auto outputDb = settings.mode == DynamicsMode::compressor ? compress (levelDb) : expand (levelDb);
 
     settings.gainReductionDb = outputDb - levelDb;
     settings.gainReduction = decibelsToGain (settings.gainReductionDb);
-    return settings.gainReduction * input * decibelsToGain (settings.outputGainDb);
 }
 
-// In both curves a hard knee is a knee of width 0, which no level lies inside: nothing divides by that width.
+/** A hard knee, which a gate always has, is a knee of width 0. No level lies inside it, so nothing divides by 0. */
+double DynamicsProcessor::getHalfKneeDb() const
+{
+    const auto isGate = settings.mode == DynamicsMode::expander && settings.limitOrGate;
+    return settings.softKnee && ! isGate ? settings.kneeWidthDb / 2.0 : 0.0;
+}
 
 double DynamicsProcessor::compress (double levelDb) const
 {
     const auto overDb = levelDb - settings.thresholdDb;
-    const auto halfKneeDb = settings.softKnee ? settings.kneeWidthDb / 2.0 : 0.0;
+    const auto halfKneeDb = getHalfKneeDb();
     const auto slope = settings.limitOrGate ? 0.0 : 1.0 / settings.ratio;
 
     if (overDb <= -halfKneeDb)
@@ -70,7 +103,7 @@ double DynamicsProcessor::expand (double levelDb) const
     constexpr auto closedGateDb = -1.0e34;
 
     const auto overDb = levelDb - settings.thresholdDb;
-    const auto halfKneeDb = settings.softKnee && ! settings.limitOrGate ? settings.kneeWidthDb / 2.0 : 0.0;
+    const auto halfKneeDb = getHalfKneeDb();
 
     if (overDb >= halfKneeDb)
         return levelDb;

@@ -37,12 +37,19 @@ public:
     /** Takes the side-chain sample that the next processAudioSample() detects on. */
     double processAuxInputAudioSample (double input) override { return sideChainSample = input; }
 
+    /** The same for a block of side-chain samples, after a reset(): writes each one's gain, and raises each of the
+       levels to the detector's.
+    */
+    void computeGains (const float* sideChain, float* gains, float* levels, int numSamples);
+
     DynamicsSettings getSettings() const { return settings; }
     void setSettings (const DynamicsSettings& newSettings);
 
     double getDetectorLevel() const { return detector.detectorLevel; }
 
 private:
+    void updateGain (double levelDb);
+    double getHalfKneeDb() const;
     double compress (double levelDb) const;
     double expand (double levelDb) const;
 

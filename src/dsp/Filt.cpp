@@ -39,6 +39,12 @@ void Filt::processAutomated (float** data, int numSamples, ParamSmooth&, ParamSm
     process (data, numSamples);
 }
 
+void Filt::processBlock (float* const* data, int numSamples, ParamSmooth& lowEdge, ParamSmooth& highEdge)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        processAutomated (data[channel], channel, numSamples, lowEdge, highEdge);
+}
+
 std::unique_ptr<Filt> createFilter (int kind)
 {
     switch (kind)

@@ -33,6 +33,11 @@ public:
     /** Every channel, at the edges of setHz(). */
     virtual void processAutomated (float** data, int numSamples, ParamSmooth& lowEdge, ParamSmooth& highEdge);
 
+    /** One block of every channel with edges that follow the ramps: processAutomated() for each channel in turn, or a
+        faster way to the same result.
+    */
+    virtual void processBlock (float* const* data, int numSamples, ParamSmooth& lowEdge, ParamSmooth& highEdge);
+
     bool bypassHighPass = false;
     bool bypassLowPass = false;
 

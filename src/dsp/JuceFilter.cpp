@@ -1,5 +1,7 @@
 #include "dsp/JuceFilter.h"
 
+#include <cmath>
+
 namespace SCFilter
 {
 void JuceFilter::prepare()
@@ -11,9 +13,9 @@ void JuceFilter::prepare()
     lowPassFilters.assign ((std::size_t) numChannels, fresh);
 }
 
-SectionCoefficients JuceFilter::coefficientsFor (float cutoffHz) const
+SectionCoefficients<float> JuceFilter::coefficientsFor (float cutoffHz) const
 {
-    return SectionCoefficients::fromWarpedCutoff ((float) std::tan (std::numbers::pi * cutoffHz / sampleRate));
+    return SectionCoefficients<float>::fromWarpedCutoff ((float) std::tan (std::numbers::pi * cutoffHz / sampleRate));
 }
 
 void JuceFilter::setHz (bool highPass, float hz, int channel)

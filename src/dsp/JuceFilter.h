@@ -18,17 +18,17 @@ public:
     float process (float sample, int channel) override;
 
     /** One edge's state, for an owner that runs it with coefficients of its own. */
-    LinkwitzRiley& getState (Pass pass, int channel) { return getEdge (pass, channel).state; }
+    LinkwitzRiley<float>& getState (Pass pass, int channel) { return getEdge (pass, channel).state; }
 
 private:
     struct Edge
     {
-        SectionCoefficients coefficients;
-        LinkwitzRiley state;
+        SectionCoefficients<float> coefficients;
+        LinkwitzRiley<float> state;
     };
 
     void prepare() override;
-    SectionCoefficients coefficientsFor (float cutoffHz) const;
+    SectionCoefficients<float> coefficientsFor (float cutoffHz) const;
 
     Edge& getEdge (Pass pass, int channel)
     {

@@ -1,5 +1,6 @@
 #include "dsp/JuceFilterHard2.h"
 
+#include "dsp/Lanes.h"
 #include "dsp/Laws.h"
 
 namespace SCFilter
@@ -25,11 +26,59 @@ double upperCutoffAtReferenceRate (double hz)
 /** What the curves give way to as the rate rises and the filters' frequency warping fades. */
 constexpr auto lowerCutoffFactor = 0.6;
 constexpr auto upperCutoffFactor = 1.667;
+
+/** One edge's three slopes, with each channel in a lane. It borrows the stages' states for as long as it lives. */
+template <Pass pass>
+class EdgeInLanes
+{
+public:
+    EdgeInLanes (std::array<JuceFilter, 3>& stagesToBorrow, int numChannelsToRun, float warpedCutoff)
+        : stages (stagesToBorrow),
+          numChannels (numChannelsToRun),
+          coefficients (SectionCoefficients<Lanes>::fromWarpedCutoff (warpedCutoff))
+    {
+        forEachState ([] (float& own, auto lane) { lane = own; });
+    }
+
+    ~EdgeInLanes()
+    {
+        forEachState ([] (float& own, auto lane) { own = lane; });
+    }
+
+    void process (LaneBuffer& buffer, int numFrames, bool isHeard)
+    {
+        for (int frame = 0; frame < numFrames; ++frame)
+        {
+            auto x = buffer.getFrame (frame);
+
+            for (auto& slope : slopes)
+                if (const auto output = slope.template process<pass> (x, coefficients); isHeard)
+                    x = output;
+
+            buffer.setFrame (frame, x);
+        }
+    }
+
+private:
+    void forEachState (auto visit)
+    {
+        for (std::size_t stage = 0; stage < stages.size(); ++stage)
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (std::size_t i = 0; i < slopes[stage].s.size(); ++i)
+                    visit (stages[stage].getState (pass, channel).s[i], slopes[stage].s[i][(std::size_t) channel]);
+    }
+
+    std::array<JuceFilter, 3>& stages;
+    const int numChannels;
+    const SectionCoefficients<Lanes> coefficients;
+    std::array<LinkwitzRiley<Lanes>, 3> slopes;
+};
 } // namespace
 
 void JuceFilterHard2::prepare()
 {
     Cascade::prepare();
+    lastTargets.reset();
     lowerCoefficients.resize ((std::size_t) blockSize);
     upperCoefficients.resize ((std::size_t) blockSize);
 }
@@ -45,12 +94,12 @@ float JuceFilterHard2::correctedEdge (Pass pass, float edge) const
     return bandEdgeLaw.toNormalised ((float) (unwarpedHz + weight * (fittedHz - unwarpedHz)));
 }
 
-SectionCoefficients JuceFilterHard2::coefficientsAt (Pass pass, float edge) const
+float JuceFilterHard2::warpedCutoffAt (Pass pass, float edge) const
 {
     const auto radiansPerHz = (float) (std::numbers::pi_v<float> / sampleRate);
     const auto cutoffHz = limitCutoffHz (bandEdgeLaw.toHz (correctedEdge (pass, edge)), sampleRate);
 
-    return SectionCoefficients::fromWarpedCutoff (std::tan (cutoffHz * radiansPerHz));
+    return std::tan (cutoffHz * radiansPerHz);
 }
 
 void JuceFilterHard2::setHz (bool highPass, float hz, int channel)
@@ -73,10 +122,12 @@ void JuceFilterHard2::processAutomated (float* data, int channel, int numSamples
 
 template <Pass pass>
 void JuceFilterHard2::processEdge (float* data, int channel, int numSamples, ParamSmooth& edge,
-                                   std::vector<SectionCoefficients>& coefficients)
+                                   std::vector<SectionCoefficients<float>>& coefficients)
 {
     if (channel == 0)
-        std::generate_n (coefficients.begin(), numSamples, [&] { return coefficientsAt (pass, edge.next()); });
+        std::generate_n (coefficients.begin(), numSamples,
+                         [&]
+                         { return SectionCoefficients<float>::fromWarpedCutoff (warpedCutoffAt (pass, edge.next())); });
 
     // A low-pass that is out keeps running, so that its state is current when it comes back.
     const auto isHeard = pass == Pass::high || ! bypassLowPass;
@@ -91,5 +142,40 @@ void JuceFilterHard2::processEdge (float* data, int channel, int numSamples, Par
     }
 
     setHz (pass == Pass::high, bandEdgeLaw.toHz (edge.getTarget()), channel);
+}
+
+void JuceFilterHard2::processBlock (float* const* data, int numSamples, ParamSmooth& lowEdge, ParamSmooth& highEdge)
+{
+    // A ramped block leaves the cutoffs of setHz() and the low-pass's bypass as a steady one needs them.
+    const auto targets = std::pair (lowEdge.getTarget(), highEdge.getTarget());
+    const auto isSettled = std::exchange (lastTargets, targets) == targets;
+
+    if (isSettled && ! lowEdge.isSmoothing() && ! highEdge.isSmoothing() && numChannels <= LaneBuffer::numLanes)
+        processSteady (data, numSamples, lowEdge.next(), highEdge.next());
+    else
+        Filt::processBlock (data, numSamples, lowEdge, highEdge);
+}
+
+void JuceFilterHard2::processSteady (float* const* data, int numSamples, float lowEdge, float highEdge)
+{
+    EdgeInLanes<Pass::high> lower (stages, numChannels, warpedCutoffAt (Pass::high, lowEdge));
+    EdgeInLanes<Pass::low> upper (stages, numChannels, warpedCutoffAt (Pass::low, highEdge));
+    LaneBuffer buffer;
+
+    for (int start = 0; start < numSamples; start += LaneBuffer::maxFrames)
+    {
+        const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int frame = 0; frame < numFrames; ++frame)
+                buffer.at (frame, channel) = data[channel][start + frame];
+
+        lower.process (buffer, numFrames, true);
+        upper.process (buffer, numFrames, ! bypassLowPass);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int frame = 0; frame < numFrames; ++frame)
+                data[channel][start + frame] = buffer.at (frame, channel);
+    }
 }
 } // namespace SCFilter

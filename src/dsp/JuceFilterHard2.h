@@ -2,6 +2,8 @@
 
 #include "dsp/JuceFilterHard.h"
 
+#include <optional>
+
 namespace SCFilter
 {
 /** The band filter that the de-esser listens through: three stages, with edges that move sample by sample. Stacked
@@ -18,16 +20,23 @@ public:
     void processAutomated (float* data, int channel, int numSamples, ParamSmooth& lowEdge,
                            ParamSmooth& highEdge) override;
 
+    void processBlock (float* const* data, int numSamples, ParamSmooth& lowEdge, ParamSmooth& highEdge) override;
+
 private:
     void prepare() override;
+    void processSteady (float* const* data, int numSamples, float lowEdge, float highEdge);
 
     float correctedEdge (Pass, float edge) const;
-    SectionCoefficients coefficientsAt (Pass, float edge) const;
+    float warpedCutoffAt (Pass, float edge) const;
 
     template <Pass>
-    void processEdge (float* data, int channel, int numSamples, ParamSmooth& edge, std::vector<SectionCoefficients>&);
+    void processEdge (float* data, int channel, int numSamples, ParamSmooth& edge,
+                      std::vector<SectionCoefficients<float>>&);
 
     /** One entry per sample, computed for channel 0 and used for every channel. */
-    std::vector<SectionCoefficients> lowerCoefficients, upperCoefficients;
+    std::vector<SectionCoefficients<float>> lowerCoefficients, upperCoefficients;
+
+    /** Where the edges ended in the last processBlock(). */
+    std::optional<std::pair<float, float>> lastTargets;
 };
 } // namespace SCFilter

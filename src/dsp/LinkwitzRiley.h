@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include <array>
 #include <numbers>
 
 namespace SCFilter
@@ -11,7 +11,8 @@ enum class Pass
     low
 };
 
-/** The coefficients of a Butterworth state-variable section. */
+/** The coefficients of a Butterworth state-variable section. A Sample is a float, or Lanes of them. */
+template <typename Sample>
 struct SectionCoefficients
 {
     /** From the prewarped cutoff, tan (pi cutoff / rate). */
@@ -21,22 +22,23 @@ struct SectionCoefficients
         return { g, feedback, 1.0f / (1.0f + g * feedback) };
     }
 
-    float g, feedback, h;
+    Sample g, feedback, h;
 };
 
 /** The state of a fourth-order Linkwitz-Riley filter. The arithmetic is that of juce::dsp::LinkwitzRileyFilter, which
-    takes no coefficients from outside and so cannot share them between stages. For one thread at a time.
+    runs only one channel at a time and takes no coefficients from outside. For one thread at a time.
 */
+template <typename Sample>
 struct LinkwitzRiley
 {
     template <Pass pass>
-    float process (float x, const SectionCoefficients& c)
+    Sample process (Sample x, const SectionCoefficients<Sample>& c)
     {
-        return section<pass> (section<pass> (x, c, s1, s2), c, s3, s4);
+        return section<pass> (section<pass> (x, c, s[0], s[1]), c, s[2], s[3]);
     }
 
     template <Pass pass>
-    static float section (float x, const SectionCoefficients& c, float& bandState, float& lowState)
+    static Sample section (Sample x, const SectionCoefficients<Sample>& c, Sample& bandState, Sample& lowState)
     {
         const auto high = (x - c.feedback * bandState - lowState) * c.h;
         const auto band = c.g * high + bandState;
@@ -47,6 +49,6 @@ struct LinkwitzRiley
         return pass == Pass::high ? high : low;
     }
 
-    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    std::array<Sample, 4> s {};
 };
 } // namespace SCFilter

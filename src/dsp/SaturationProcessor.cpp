@@ -1,13 +1,14 @@
 #include "dsp/SaturationProcessor.h"
 
-#include <algorithm>
-#include <cmath>
+#include "dsp/Lanes.h"
+
+#include <numbers>
 
 namespace
 {
 /** Runs one sample through one-pole low-passes in series. */
-template <std::size_t numStages>
-float smooth (std::array<float, numStages>& stages, float input, float coefficient)
+template <typename Sample, std::size_t numStages>
+Sample smooth (std::array<Sample, numStages>& stages, Sample input, Sample coefficient)
 {
     for (auto& stage : stages)
         input = stage += coefficient * (input - stage);
@@ -15,14 +16,49 @@ float smooth (std::array<float, numStages>& stages, float input, float coefficie
     return input;
 }
 
+/** Which of a channel's two half-waves a sample belongs to. A sample of 0 counts as negative. */
+int sideOf (float sample)
+{
+    return sample > 0.0f ? 0 : 1;
+}
+
+/** What a half-wave gets in place of a magnitude while the sample is on the other side. */
+constexpr auto otherSide = -1.0f;
+
+/** The angle of the point (x, y) in the first quadrant, to within 2e-7 of itself; not a number at the origin. Unlike
+   the library's it has neither calls nor branches, so that a loop over it vectorises.
+*/
+inline float arctangent (float y, float x)
+{
+    // Abramowitz and Stegun 4.4.49, for ratios from 0 to 1.
+    constexpr float series[] { 0.0028662257f,  -0.0161657367f, 0.0429096138f,
+                               -0.0752896400f, 0.1065626393f,  -0.1420889944f,
+                               0.1999355085f,  -0.3333314528f, 1.0f };
+
+    const auto ratio = std::min (x, y) / std::max (x, y);
+    auto sum = 0.0f;
+
+    for (const auto term : series)
+        sum = sum * (ratio * ratio) + term;
+
+    return y > x ? std::numbers::pi_v<float> / 2.0f - ratio * sum : ratio * sum;
+}
+
 /** The gain that puts a sample on the arctangent curve whose ceiling the envelope and the drive set. */
-float targetGain (float magnitude, float envelope, float drive)
+inline float targetGain (float magnitude, float envelope, float drive)
 {
     constexpr auto smallestMagnitude = 1.0e-16f;
 
     const auto gain =
-        (envelope / drive) * std::atan (drive * magnitude / envelope) / std::max (magnitude, smallestMagnitude);
-    return std::isnan (gain) ? 1.0f : gain; // Silence over an empty envelope is 0 / 0.
+        envelope * arctangent (drive * magnitude, envelope) / (drive * std::max (magnitude, smallestMagnitude));
+
+    // Silence over an empty envelope is 0 / 0.
+    return magnitude < 0.0f || std::isnan (gain) ? 1.0f : gain;
+}
+
+float blend (float gain, float mix)
+{
+    return (1.0f - mix) * (1.0f - gain) + gain;
 }
 
 float exponentialCurve (float x)
@@ -42,7 +78,7 @@ void SaturationProcessor::prepare (double newSampleRate, int newNumChannels, flo
 {
     if (newSampleRate != sampleRate || newNumChannels != numChannels)
     {
-        channelState.assign ((std::size_t) newNumChannels, {});
+        state.assign (2 * (std::size_t) newNumChannels, {});
         sampleRate = newSampleRate;
         numChannels = newNumChannels;
     }
@@ -72,17 +108,81 @@ void SaturationProcessor::process (float& sample, int channel)
 
 void SaturationProcessor::processClassic (float& sample, int channel)
 {
-    auto& state = channelState[(std::size_t) channel];
-    auto& own = sample > 0.0f ? state.positive : state.negative;
-    auto& other = sample > 0.0f ? state.negative : state.positive;
+    auto& own = state[(std::size_t) (2 * channel + sideOf (sample))];
+    auto& other = state[(std::size_t) (2 * channel + 1 - sideOf (sample))];
 
     const float c = coefficient;
     const auto magnitude = std::abs (sample);
     const auto envelope = smooth (own.envelope, magnitude, c);
-    const auto gain = smooth (own.gain, targetGain (magnitude, envelope, drive), c);
+    sample *= blend (smooth (own.gain, targetGain (magnitude, envelope, drive), c), mix);
 
     smooth (other.envelope, 0.0f, c);
     smooth (other.gain, 1.0f, c);
+}
 
-    sample *= (1.0f - mix) * (1.0f - gain) + gain;
+void SaturationProcessor::processBlock (float* const* data, int numSamples)
+{
+    if (type == Type::classic && state.size() <= Lanes::size())
+        return processClassicInLanes (data, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            process (data[channel][i], channel);
+}
+
+/** Each half-wave of each channel has a lane. */
+void SaturationProcessor::processClassicInLanes (float* const* data, int numSamples)
+{
+    const Lanes c (coefficient.load());
+    const float blockDrive = drive, blockMix = mix;
+    const int channels = numChannels;
+
+    HalfWave<Lanes> waves;
+    LaneBuffer magnitudes, work;
+
+    const auto forEachStage = [&] (auto visit)
+    {
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+        {
+            for (std::size_t i = 0; i < waves.envelope.size(); ++i)
+                visit (state[lane].envelope[i], waves.envelope[i][lane]);
+
+            for (std::size_t i = 0; i < waves.gain.size(); ++i)
+                visit (state[lane].gain[i], waves.gain[i][lane]);
+        }
+    };
+
+    forEachStage ([] (float& own, auto lane) { lane = own; });
+
+    for (int start = 0; start < numSamples; start += LaneBuffer::maxFrames)
+    {
+        const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
+        std::ranges::fill (magnitudes.values, otherSide);
+
+        for (int channel = 0; channel < channels; ++channel)
+            for (int frame = 0; frame < numFrames; ++frame)
+                magnitudes.at (frame, 2 * channel + sideOf (data[channel][start + frame])) =
+                    std::abs (data[channel][start + frame]);
+
+        // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
+        for (int frame = 0; frame < numFrames; ++frame)
+            work.setFrame (frame, smooth (waves.envelope, Lanes::max (magnitudes.getFrame (frame), 0.0f), c));
+
+        for (int i = 0; i < numFrames * LaneBuffer::numLanes; ++i)
+            work.values[i] = targetGain (magnitudes.values[i], work.values[i], blockDrive);
+
+        for (int frame = 0; frame < numFrames; ++frame)
+            work.setFrame (frame, smooth (waves.gain, work.getFrame (frame), c));
+
+        for (int channel = 0; channel < channels && blockMix > 0.0f; ++channel)
+        {
+            for (int frame = 0; frame < numFrames; ++frame)
+            {
+                auto& sample = data[channel][start + frame];
+                sample *= blend (work.at (frame, 2 * channel + sideOf (sample)), blockMix);
+            }
+        }
+    }
+
+    forEachStage ([] (float& own, auto lane) { own = lane; });
 }

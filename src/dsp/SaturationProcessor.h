@@ -34,22 +34,26 @@ public:
 
     void processClassic (float& sample, int channel);
 
+    /** The same as process() for every sample of every channel. */
+    void processBlock (float* const* data, int numSamples);
+
 private:
+    /** The one-pole stages of one half-wave of one channel, or with Lanes of several side by side. */
+    template <typename Sample>
     struct HalfWave
     {
-        std::array<float, 4> envelope {};
-        std::array<float, 2> gain {};
+        std::array<Sample, 4> envelope {};
+        std::array<Sample, 2> gain {};
     };
 
-    struct ChannelState
-    {
-        HalfWave positive, negative;
-    };
+    void processClassicInLanes (float* const* data, int numSamples);
 
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> numChannels { 0 };
     std::atomic<float> coefficient { 0.0f };
     std::atomic<float> drive { 1.0f };
     std::atomic<float> mix { 0.0f };
-    std::vector<ChannelState> channelState;
+
+    /** For each channel in turn, its positive and then its negative half-wave. */
+    std::vector<HalfWave<float>> state;
 };

@@ -4,7 +4,7 @@
 
 CloseButton::CloseButton (juce::DialogWindow& windowToClose)
     : Button ("CloseButton"),
-      image (juce::ImageCache::getFromMemory (Resources::close_png, Resources::close_pngSize)),
+      image (juce::ImageFileFormat::loadFrom (Resources::close_png, Resources::close_pngSize)),
       window (windowToClose)
 {
     setSize (image.getWidth(), image.getHeight());

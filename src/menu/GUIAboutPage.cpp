@@ -19,7 +19,8 @@ bool isUpdateCheckOn()
 } // namespace
 
 GUIAboutPage::GUIAboutPage (std::shared_ptr<CustomLookAndFeel> look, BackgroundTasks& tasks)
-    : RegWindow (std::move (look), title)
+    : RegWindow (std::move (look), title),
+      picture (juce::ImageFileFormat::loadFrom (Resources::about_png, Resources::about_pngSize))
 {
     versionLabel.setText (juce::String ("Version: ") + currentVersion, juce::dontSendNotification);
     versionLabel.setFont (customLookAndFeel->regularFont.withHeight (20.0f));
@@ -69,8 +70,7 @@ void GUIAboutPage::paint (juce::Graphics& g)
     g.fillRect (37, 296, width - 74, 166);
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageWithin (juce::ImageCache::getFromMemory (Resources::about_png, Resources::about_pngSize), width / 2 - 46,
-                       48, 92, 60, juce::RectanglePlacement::centred);
+    g.drawImageWithin (picture, width / 2 - 46, 48, 92, 60, juce::RectanglePlacement::centred);
 
     g.setColour (Palette::goldColour);
     g.setFont (textFont.withHeight (38.0f));

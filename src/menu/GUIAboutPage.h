@@ -25,6 +25,9 @@ private:
     void startUpdateCheck (BackgroundTasks&);
     void centreUnderPointer();
 
+    /** Not from juce::ImageCache, whose timer would still be running when a Linux host unloads the plug-in. */
+    const juce::Image picture;
+
     juce::Label versionLabel;
     GUIAboutPageUpdateBox updateBox { *customLookAndFeel };
     juce::ToggleButton checkForUpdatesToggle { "Check for updates" };

@@ -46,10 +46,15 @@ void ZibiloAudioProcessor::saturate (const BlockContext& block, const std::vecto
 
     bypassFade.rewind();
 
+    if (! isRamped)
+    {
+        stepSettings();
+        return saturator.processBlock (rows.data(), block.rowLength);
+    }
+
     for (int i = 0; i < block.rowLength; ++i)
     {
-        if (isRamped || i == 0)
-            stepSettings();
+        stepSettings();
 
         for (std::size_t channel = 0; channel < rows.size(); ++channel)
             saturator.process (rows[channel][i], (int) channel);

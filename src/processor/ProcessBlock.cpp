@@ -116,32 +116,25 @@ void ZibiloAudioProcessor::upsample (const BlockContext& block)
 void ZibiloAudioProcessor::isolateBand (const BlockContext& block)
 {
     for (std::size_t channel = 0; channel < bandRows.size(); ++channel)
-    {
         Vector::copy (bandRows[channel], signalRows[channel], block.rowLength);
-        sideChainFilter->processAutomated (bandRows[channel], (int) channel, block.rowLength, smoothers[Slot::freqLo],
-                                           smoothers[Slot::freqHi]);
-    }
+
+    sideChainFilter->processBlock (bandRows.data(), block.rowLength, smoothers[Slot::freqLo], smoothers[Slot::freqHi]);
 }
 
 void ZibiloAudioProcessor::computeGains (const BlockContext& block)
 {
     const auto isRamped = isAnySmoothing (Slot::knee, Slot::ratio, Slot::thresh, Slot::atk, Slot::rel);
+    const auto run = isRamped ? 1 : block.rowLength;
+
     Vector::clear (detectorLevelRow, block.rowLength);
 
-    for (int i = 0; i < block.rowLength; ++i)
+    for (int start = 0; start < block.rowLength; start += run)
     {
-        if (isRamped || i == 0)
-            stepGainSettings();
+        stepGainSettings();
 
         for (std::size_t channel = 0; channel < gainComputers.size(); ++channel)
-        {
-            auto& computer = gainComputers[channel];
-            computer.processAuxInputAudioSample (bandRows[channel][i]);
-            computer.processAudioSample (signalRows[channel][i]);
-
-            gainRows[channel][i] = (float) computer.getSettings().gainReduction;
-            detectorLevelRow[i] = std::max (detectorLevelRow[i], (float) computer.getDetectorLevel());
-        }
+            gainComputers[channel].computeGains (bandRows[channel] + start, gainRows[channel] + start,
+                                                 detectorLevelRow + start, run);
     }
 }
 

@@ -4,25 +4,32 @@
 
 namespace
 {
-/** Does something over and over on a thread of its own, with its own seeded random numbers. */
+/** Does something over and over on a thread of its own, with its own seeded random numbers, as often as it is allowed.
+ */
 class Busy
 {
 public:
-    Busy (int seed, std::function<void (juce::Random&)> step)
-        : thread (
-            [this, seed, step] (std::stop_token stop)
-            {
-                for (juce::Random random (seed); ! stop.stop_requested(); ++rounds)
-                {
-                    step (random);
-                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (2000)));
-                }
-            })
+    using Step = std::function<void (juce::Random&)>;
+
+    Busy (int seed, Step step)
+        : thread ([this, seed, step] (std::stop_token stop) { run (stop, juce::Random (seed), step); })
     {}
 
-    std::atomic<int> rounds { 0 };
+    std::atomic<int> stepsLeft { 0 };
 
 private:
+    void run (std::stop_token stop, juce::Random random, const Step& step)
+    {
+        for (; ! stop.stop_requested(); std::this_thread::sleep_for (std::chrono::milliseconds (1)))
+        {
+            if (stepsLeft > 0)
+            {
+                step (random);
+                --stepsLeft;
+            }
+        }
+    }
+
     std::jthread thread;
 };
 
@@ -74,10 +81,9 @@ TEST_F (Stress, EverythingAtOnce)
         }
 
         processor.prepareToPlay (rate, blockSize);
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     };
 
-    const Busy threads[] { { 1, play }, { 2, automate }, { 3, saveAndRestore }, { 4, reconfigure } };
+    Busy threads[] { { 1, play }, { 2, automate }, { 3, saveAndRestore }, { 4, reconfigure } };
     std::optional<EditorWindow> otherWindow;
     juce::Random random (5);
 
@@ -92,8 +98,11 @@ TEST_F (Stress, EverythingAtOnce)
                                                 [&] { processor.undoHistory.buttonClicked (nullptr); },
                                                 [&] { processor.undoHistory.undo(); } };
 
+        for (auto& busy : threads)
+            busy.stepsLeft = 12;
+
         actions[random.nextInt ((int) std::size (actions))]();
-        ASSERT_SOON (std::ranges::all_of (threads, [&] (const Busy& busy) { return busy.rounds >= 3 * round; }));
+        ASSERT_SOON (std::ranges::all_of (threads, [] (const Busy& busy) { return busy.stepsLeft == 0; }));
         deliverMessages();
     }
 }

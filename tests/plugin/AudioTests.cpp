@@ -1,11 +1,11 @@
 #include "host/HostedPlugin.h"
 #include "support/Signals.h"
 #include "support/StateBytes.h"
-#include "support/WithJuce.h"
+#include "support/WithDisplay.h"
 
 namespace
 {
-struct BuiltPlugin : WithJuce
+struct BuiltPlugin : WithDisplay
 {
     HostedPlugin plugin { juce::File (ZIBILO_VST3_BUNDLE) };
     juce::AudioPluginInstance& instance = plugin.getInstance();
@@ -53,6 +53,9 @@ TEST_F (BuiltPlugin, ReducesASibilantByWhatTheCurvePredictsAndLeavesALowToneAlon
 
 TEST_F (BuiltPlugin, ReportsTheDelayThatItHas)
 {
+    // Without a window, JUCE on Linux tells the host of a new latency from a thread of its own.
+    const EditorWindow window (instance);
+
     for (const auto rate : { 44100.0, 48000.0 })
     {
         plugin.prepare (rate, 1);
