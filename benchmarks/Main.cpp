@@ -7,12 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <set>
 
 namespace
 {
 constexpr auto sampleRate = 48000.0;
 constexpr auto usualBlockSize = 512;
 constexpr auto numFrames = 128 * usualBlockSize;
+
+constexpr auto yardstickName = "yardstick";
+constexpr auto editorName = "opening the editor";
 
 struct Case
 {
@@ -51,8 +55,6 @@ void timeBlocks (benchmark::State& state, const Audio& input, int blockSize, aut
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
     }
-
-    state.counters["frames"] = numFrames;
 }
 
 void timeYardstick (benchmark::State& state)
@@ -131,38 +133,41 @@ double heapOfOneInstanceAt16xInMB()
     return (bytesInUse() - before) / 1.0e6;
 }
 
-class YardstickReporter final : public benchmark::BenchmarkReporter
+/** Whatever else a machine does can only add time, so of each case's runs the fastest is reported. */
+class FastestRunReporter final : public benchmark::BenchmarkReporter
 {
 public:
-    bool ReportContext (const Context&) override
-    {
-        std::printf ("%-40s %10s %12s\n", "case", "ns/frame", "yardsticks");
-        return true;
-    }
+    bool ReportContext (const Context&) override { return true; }
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-        {
-            const auto name = run.run_name.function_name + " " + run.aggregate_name;
+            if (run.run_type == Run::RT_Iteration)
+                timesNs[run.run_name.function_name].insert (run.GetAdjustedCPUTime());
+    }
 
-            if (! run.counters.contains ("frames"))
-            {
-                std::printf ("%-40s %7.1f ms\n", name.c_str(), run.GetAdjustedRealTime() / 1.0e6);
-                continue;
-            }
+    void Finalize() override
+    {
+        std::printf ("%-32s %9s %11s\n", "case", "ns/frame", "yardsticks");
+        printRow (yardstickName);
 
-            const auto nsPerFrame = run.GetAdjustedCPUTime() / numFrames;
+        for (const auto& timed : cases)
+            printRow (timed.name);
 
-            if (run.run_name.function_name == "yardstick" && run.run_type == Run::RT_Iteration)
-                yardstickNs = nsPerFrame;
-
-            std::printf ("%-40s %10.1f %12.2f\n", name.c_str(), nsPerFrame, nsPerFrame / yardstickNs);
-        }
+        std::printf ("\n%-32s %9.1f ms\n", editorName, fastestNs (editorName) / 1.0e6);
     }
 
 private:
-    double yardstickNs = std::numeric_limits<double>::quiet_NaN();
+    /** Not a number for a case that was filtered out. */
+    double fastestNs (const char* name) const { return timesNs.contains (name) ? *timesNs.at (name).begin() : NAN; }
+
+    void printRow (const char* name) const
+    {
+        std::printf ("%-32s %9.1f %11.2f\n", name, fastestNs (name) / numFrames,
+                     fastestNs (name) / fastestNs (yardstickName));
+    }
+
+    std::map<std::string, std::set<double>> timesNs;
 };
 } // namespace
 
@@ -172,21 +177,26 @@ int main (int argc, char* argv[])
     ScratchHome::writeUpdateCache();
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    benchmark::Initialize (&argc, argv);
+    // Many short runs, shuffled, so that every case gets its share of the machine's quiet moments. Later options win.
+    std::vector<const char*> options { argv[0], "--benchmark_min_time=0.01", "--benchmark_repetitions=60",
+                                       "--benchmark_enable_random_interleaving=true" };
+    options.insert (options.end(), argv + 1, argv + argc);
 
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    auto numOptions = (int) options.size();
+    benchmark::Initialize (&numOptions, const_cast<char**> (options.data()));
+
+    if (benchmark::ReportUnrecognizedArguments (numOptions, const_cast<char**> (options.data())))
         return 2;
 
-    benchmark::RegisterBenchmark ("yardstick", timeYardstick);
+    benchmark::RegisterBenchmark (yardstickName, timeYardstick);
+    benchmark::RegisterBenchmark (editorName, timeOpeningTheEditor);
 
     for (const auto& timed : cases)
         benchmark::RegisterBenchmark (timed.name, timeChain, timed);
 
-    benchmark::RegisterBenchmark ("opening the editor", timeOpeningTheEditor)->UseRealTime();
-
-    YardstickReporter reporter;
+    FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    std::printf ("%-40s %7.2f MB\n", "heap of one instance at 16x", heapOfOneInstanceAt16xInMB());
+    std::printf ("%-32s %9.2f MB\n", "heap of one instance at 16x", heapOfOneInstanceAt16xInMB());
 }

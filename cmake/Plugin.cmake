@@ -28,6 +28,10 @@ target_include_directories(Zibilo PUBLIC src)
 set_property(SOURCE src/dsp/SaturationProcessor.cpp APPEND PROPERTY COMPILE_OPTIONS
     $<$<CXX_COMPILER_ID:GNU>:-fno-trapping-math>)
 
+# Left to itself, GCC turns the short shifts in JUCE's oversampling filters into a call of memmove for every sample.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp" APPEND PROPERTY COMPILE_OPTIONS
+    $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>)
+
 set_property(SOURCE src/menu/Links.cpp src/menu/VersionChecker.cpp PROPERTY COMPILE_DEFINITIONS
     ZIBILO_UPDATE_HOST="${ZIBILO_UPDATE_HOST}"
     ZIBILO_WEB_HOST="${ZIBILO_WEB_HOST}")

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 enum class DetectMode
 {
@@ -36,7 +37,10 @@ public:
     /** The two halves of processAudioSample(): a step of the envelope, which gives a linear level, and that level in
      * dB. */
     double follow (double input);
-    static double toDecibels (double level) { return level > 0.0 ? 20.0 * std::log10 (level) : silenceDb; }
+    static double toDecibels (double level)
+    {
+        return level > 0.0 ? std::log (level) * (20.0 / std::numbers::ln10) : silenceDb;
+    }
 
     DetectorSettings getSettings() const { return settings; }
     void setSettings (const DetectorSettings& newSettings);
@@ -57,10 +61,12 @@ private:
 inline double AudioDetector::follow (double input)
 {
     const auto rectified = settings.detectMode == DetectMode::peak ? std::abs (input) : input * input;
-    const auto gap = envelope - rectified;
+    const auto attacked = attackCoeff * (envelope - rectified) + rectified;
+    const auto released = releaseCoeff * (envelope - rectified) + rectified;
 
-    // One of the two terms is 0. On a noisy band, a branch between them would be mispredicted half the time.
-    envelope = (attackCoeff * std::min (gap, 0.0) + rectified) + releaseCoeff * std::max (gap, 0.0);
+    // The quicker of the two ends higher on the way up and lower on the way down. So no test of the direction is
+    // needed, which on a noisy band would be mispredicted half the time.
+    envelope = attackCoeff < releaseCoeff ? std::max (attacked, released) : std::min (attacked, released);
 
     // Both tests are written so that they also catch an envelope that is not a number.
     if (settings.clampToUnity && ! (envelope < 1.0))

@@ -51,9 +51,12 @@ void DynamicsProcessor::computeGains (const float* sideChain, float* gains, floa
     const auto hasQuietRange = settings.mode == DynamicsMode::compressor && kneeStartDb >= AudioDetector::silenceDb;
     const auto quietUpTo = hasQuietRange ? decibelsToGain (kneeStartDb) : -1.0;
 
+    // A copy can stay in registers.
+    auto follower = detector;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        if (const auto level = detector.follow (sideChain[i]); level > quietUpTo)
+        if (const auto level = follower.follow (sideChain[i]); level > quietUpTo)
         {
             updateGain (AudioDetector::toDecibels (level));
         }
@@ -64,8 +67,10 @@ void DynamicsProcessor::computeGains (const float* sideChain, float* gains, floa
         }
 
         gains[i] = (float) settings.gainReduction;
-        levels[i] = std::max (levels[i], (float) detector.detectorLevel);
+        levels[i] = std::max (levels[i], (float) follower.detectorLevel);
     }
+
+    detector = follower;
 }
 
 void DynamicsProcessor::updateGain (double levelDb)

@@ -45,18 +45,29 @@ public:
         forEachState ([] (float& own, auto lane) { own = lane; });
     }
 
-    void process (LaneBuffer& buffer, int numFrames, bool isHeard)
+    [[gnu::noinline]] void process (LaneBuffer& buffer, int numFrames, bool isHeard)
     {
-        for (int frame = 0; frame < numFrames; ++frame)
+        // Slopes in series that work on the same frame can only wait for each other. A little apart, they work at once.
+        constexpr auto lag = 2;
+
+        const auto step = [&] (LinkwitzRiley<Lanes>& slope, int frame)
         {
-            auto x = buffer.getFrame (frame);
+            if (juce::isPositiveAndBelow (frame, numFrames))
+                if (const auto output = slope.process<pass> (buffer.getFrame (frame), coefficients); isHeard)
+                    buffer.setFrame (frame, output);
+        };
 
-            for (auto& slope : slopes)
-                if (const auto output = slope.template process<pass> (x, coefficients); isHeard)
-                    x = output;
+        // Copies can stay in registers, as long as this function is not inlined into a larger one.
+        auto first = slopes[0], second = slopes[1], third = slopes[2];
 
-            buffer.setFrame (frame, x);
+        for (int frame = 0; frame < numFrames + 2 * lag; ++frame)
+        {
+            step (first, frame);
+            step (second, frame - lag);
+            step (third, frame - 2 * lag);
         }
+
+        slopes = { first, second, third };
     }
 
 private:

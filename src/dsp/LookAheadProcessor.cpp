@@ -75,31 +75,36 @@ void LookAheadProcessor::takeWindowedMinimum (ChannelState& state, float* gains,
     const auto after = [this] (std::size_t index) { return index + 1 == capacity ? 0 : index + 1; };
     const auto before = [this] (std::size_t index) { return (index == 0 ? capacity : index) - 1; };
 
-    auto& ring = state.ring;
+    auto* ring = state.ring.data();
+    auto head = state.head, tail = state.tail;
+    auto counter = state.counter;
+    auto oldest = ring[head];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const MinEntry newest { gains[i], ++state.counter + (std::uint32_t) windowSize };
+        const MinEntry newest { gains[i], ++counter + (std::uint32_t) windowSize };
 
-        if (ring[state.head].value >= newest.value)
+        if (oldest.value >= newest.value)
         {
-            state.tail = state.head;
-        }
-        else
-        {
-            // The head is below the newest gain, so the search ends there at the latest.
-            while (ring[state.tail].value >= newest.value)
-                state.tail = before (state.tail);
-
-            state.tail = after (state.tail);
-
-            if (ring[state.head].expiry == state.counter)
-                state.head = after (state.head);
+            ring[tail = head] = oldest = newest;
+            continue;
         }
 
-        ring[state.tail] = newest;
-        gains[i] = ring[state.head].value;
+        // The head is below the newest gain, so the search ends there at the latest.
+        while (ring[tail].value >= newest.value)
+            tail = before (tail);
+
+        ring[tail = after (tail)] = newest;
+
+        if (oldest.expiry == counter)
+            oldest = ring[head = after (head)];
+
+        gains[i] = oldest.value;
     }
+
+    state.head = head;
+    state.tail = tail;
+    state.counter = counter;
 }
 
 void LookAheadProcessor::smooth (ChannelState& state, float* gains, int numSamples) const

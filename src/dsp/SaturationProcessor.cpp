@@ -6,6 +6,11 @@
 
 namespace
 {
+/** The half-life of every stage, and the time after which all of them in series have forgotten all but 1e-15 of a
+ * sample. */
+constexpr auto halfLifeMs = 0.085 / 3.0;
+constexpr auto memoryMs = 70 * halfLifeMs;
+
 /** Runs one sample through one-pole low-passes in series. */
 template <typename Sample, std::size_t numStages>
 Sample smooth (std::array<Sample, numStages>& stages, Sample input, Sample coefficient)
@@ -14,6 +19,19 @@ Sample smooth (std::array<Sample, numStages>& stages, Sample input, Sample coeff
         input = stage += coefficient * (input - stage);
 
     return input;
+}
+
+/** Anything below 0 counts as 0. Only in a function of its own does GCC keep the copy of the stages in registers. */
+template <std::size_t numStages>
+[[gnu::noinline]] void smoothFrames (std::array<Lanes, numStages>& stages, const LaneBuffer& input, LaneBuffer& output,
+                                     int numFrames, Lanes coefficient)
+{
+    auto running = stages;
+
+    for (int frame = 0; frame < numFrames; ++frame)
+        output.setFrame (frame, smooth (running, Lanes::max (input.getFrame (frame), 0.0f), coefficient));
+
+    stages = running;
 }
 
 /** Which of a channel's two half-waves a sample belongs to. A sample of 0 counts as negative. */
@@ -25,23 +43,21 @@ int sideOf (float sample)
 /** What a half-wave gets in place of a magnitude while the sample is on the other side. */
 constexpr auto otherSide = -1.0f;
 
-/** The angle of the point (x, y) in the first quadrant, to within 2e-7 of itself; not a number at the origin. Unlike
+/** The angle of the point (x, y) in the first quadrant, to within 3e-7 of itself; not a number at the origin. Unlike
    the library's it has neither calls nor branches, so that a loop over it vectorises.
 */
 inline float arctangent (float y, float x)
 {
-    // Abramowitz and Stegun 4.4.49, for ratios from 0 to 1.
-    constexpr float series[] { 0.0028662257f,  -0.0161657367f, 0.0429096138f,
-                               -0.0752896400f, 0.1065626393f,  -0.1420889944f,
-                               0.1999355085f,  -0.3333314528f, 1.0f };
+    // A minimax fit for ratios from 0 to 1. Its terms are taken in pairs, which do not have to wait for each other.
+    constexpr float c[] { 1.0f,         -0.333323916f, 0.199742140f, -0.140413273f,
+                          0.099684715f, -0.060203104f, 0.024734042f, -0.004822528f };
 
     const auto ratio = std::min (x, y) / std::max (x, y);
-    auto sum = 0.0f;
+    const auto r2 = ratio * ratio, r4 = r2 * r2;
+    const auto pair = [&] (int first) { return c[first] + c[first + 1] * r2; };
+    const auto angle = ratio * ((pair (0) + r4 * pair (2)) + (r4 * r4) * (pair (4) + r4 * pair (6)));
 
-    for (const auto term : series)
-        sum = sum * (ratio * ratio) + term;
-
-    return y > x ? std::numbers::pi_v<float> / 2.0f - ratio * sum : ratio * sum;
+    return y > x ? std::numbers::pi_v<float> / 2.0f - angle : angle;
 }
 
 /** The gain that puts a sample on the arctangent curve whose ceiling the envelope and the drive set. */
@@ -49,8 +65,8 @@ inline float targetGain (float magnitude, float envelope, float drive)
 {
     constexpr auto smallestMagnitude = 1.0e-16f;
 
-    const auto gain =
-        envelope * arctangent (drive * magnitude, envelope) / (drive * std::max (magnitude, smallestMagnitude));
+    const auto scale = envelope / (drive * std::max (magnitude, smallestMagnitude));
+    const auto gain = scale * arctangent (drive * magnitude, envelope);
 
     // Silence over an empty envelope is 0 / 0.
     return magnitude < 0.0f || std::isnan (gain) ? 1.0f : gain;
@@ -83,7 +99,6 @@ void SaturationProcessor::prepare (double newSampleRate, int newNumChannels, flo
         numChannels = newNumChannels;
     }
 
-    constexpr auto halfLifeMs = 0.085 / 3.0;
     coefficient = (float) (1.0 - std::exp2 (-1.0 / (newSampleRate * 0.001 * halfLifeMs)));
 
     setSaturation (saturation);
@@ -154,7 +169,10 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
 
     forEachStage ([] (float& own, auto lane) { lane = own; });
 
-    for (int start = 0; start < numSamples; start += LaneBuffer::maxFrames)
+    // Unheard, the stages only have to end up where they would have, and they remember nothing older.
+    const auto firstNeeded = blockMix > 0.0f ? 0 : std::max (0, numSamples - (int) (memoryMs * 0.001 * sampleRate));
+
+    for (int start = firstNeeded; start < numSamples; start += LaneBuffer::maxFrames)
     {
         const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
         std::ranges::fill (magnitudes.values, otherSide);
@@ -165,14 +183,12 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
                     std::abs (data[channel][start + frame]);
 
         // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
-        for (int frame = 0; frame < numFrames; ++frame)
-            work.setFrame (frame, smooth (waves.envelope, Lanes::max (magnitudes.getFrame (frame), 0.0f), c));
+        smoothFrames (waves.envelope, magnitudes, work, numFrames, c);
 
         for (int i = 0; i < numFrames * LaneBuffer::numLanes; ++i)
             work.values[i] = targetGain (magnitudes.values[i], work.values[i], blockDrive);
 
-        for (int frame = 0; frame < numFrames; ++frame)
-            work.setFrame (frame, smooth (waves.gain, work.getFrame (frame), c));
+        smoothFrames (waves.gain, work, work, numFrames, c);
 
         for (int channel = 0; channel < channels && blockMix > 0.0f; ++channel)
         {

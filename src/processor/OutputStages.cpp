@@ -98,24 +98,24 @@ void ZibiloAudioProcessor::applyHicut (const BlockContext& block)
     smoothers[Slot::mix].rewind();
     bypassFade.rewind();
 
-    auto amount = 0.0f;
+    const auto run = isRamped ? 1 : block.rowLength;
 
-    for (int i = 0; i < block.rowLength; ++i)
+    for (int start = 0; start < block.rowLength; start += run)
     {
-        if (isRamped || i == 0)
-        {
-            const auto hicut = smoothers[Slot::hicut].next();
-            const auto mix = smoothers[Slot::mix].next() * (1.0f - bypassFade.advance());
+        const auto hicut = smoothers[Slot::hicut].next();
+        const auto mix = smoothers[Slot::mix].next() * (1.0f - bypassFade.advance());
 
-            // The top setting takes the filter out.
-            hicutFilter.setCutoffFrequency (limitCutoffHz (hicutLaw.toHz (hicut), oversampledRate));
-            amount = isAudible && hicut < 1.0f ? mix : 0.0f;
-        }
+        // The top setting takes the filter out.
+        const auto amount = isAudible && hicut < 1.0f ? mix : 0.0f;
+        hicutFilter.setCutoffFrequency (limitCutoffHz (hicutLaw.toHz (hicut), oversampledRate));
 
-        for (std::size_t channel = 0; channel < signalRows.size(); ++channel)
+        for (int i = start; i < start + run; ++i)
         {
-            auto& sample = signalRows[channel][i];
-            sample += (hicutFilter.processSample ((int) channel, sample) - sample) * amount;
+            for (std::size_t channel = 0; channel < signalRows.size(); ++channel)
+            {
+                auto& sample = signalRows[channel][i];
+                sample += (hicutFilter.processSample ((int) channel, sample) - sample) * amount;
+            }
         }
     }
 }
