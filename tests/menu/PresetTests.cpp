@@ -5,18 +5,27 @@
 namespace
 {
 /** A menu's texts, with "-" for a separator and a sub-menu in brackets. */
-std::string outline (const juce::PopupMenu& menu)
+juce::String outlineOf (const juce::PopupMenu& menu)
 {
     juce::StringArray texts;
 
     for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
     {
         const auto& item = items.getItem();
-        texts.add (item.isSeparator ? "-"
-                                    : item.text + (item.subMenu != nullptr ? "[" + outline (*item.subMenu) + "]" : ""));
+        auto text = item.isSeparator ? juce::String ("-") : item.text;
+
+        if (item.subMenu != nullptr)
+            text << "[" << outlineOf (*item.subMenu) << "]";
+
+        texts.add (text);
     }
 
-    return texts.joinIntoString ("|").toStdString();
+    return texts.joinIntoString ("|");
+}
+
+std::string outline (const juce::PopupMenu& menu)
+{
+    return outlineOf (menu).toStdString();
 }
 
 struct Preset : WithEditor
