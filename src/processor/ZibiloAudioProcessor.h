@@ -81,8 +81,8 @@ public:
     GUIMeterValueTimer gainReductionMeter { GUIMeterValueTimer::Mode::minimum };
 
     /** The part of the gap that a falling meter closes on each of the editor's ticks. */
-    static constexpr double levelMeterSmoothing = 0.4f;
-    static constexpr double reductionMeterSmoothing = 0.4f;
+    static constexpr double levelMeterSmoothing = 0.4;
+    static constexpr double reductionMeterSmoothing = 0.4;
 
     GUIUndoRedo undoHistory { *this };
     BackgroundTasks backgroundTasks;
