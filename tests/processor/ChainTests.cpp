@@ -210,3 +210,75 @@ TEST_F (Chain, FeedsTheMetersAtTheHostsRate)
         EXPECT_TRUE (frame.empty());
     }
 }
+
+TEST_F (Chain, BypassComesInAtOnceAndGoesOutByHalvesEverySixtiethOfASecondBothOneBlockLate)
+{
+    constexpr auto rate = 48000.0, outputGain = 1.9952623; // +6 dB
+    constexpr auto blockSize = 512, fadeLength = 20 * blockSize;
+
+    // Far below the band, so that only the output gain is at work, and the bypass fades it out on the dB scale.
+    const auto tone = sine (2, fadeLength, 200.0 / rate, -6.0);
+    const auto toneTimes = [&] (auto gainAt)
+    { return generate (2, fadeLength, [&] (int channel, int i) { return tone.getSample (channel, i) * gainAt (i); }); };
+
+    const auto processed = toneTimes ([=] (int) { return outputGain; });
+    const auto firstBlockOf = [] (Audio audio) { return Audio (slice (audio, 0, blockSize)); };
+
+    configure (processor, { { Slot::output, "6" } });
+    prepare (processor, rate, 2, blockSize);
+    process (processor, tone);
+
+    configure (processor, { { Slot::bypass, "on" } });
+    EXPECT_LT (differenceDb (process (processor, firstBlockOf (tone)), firstBlockOf (processed)), -130.0);
+    EXPECT_LT (differenceDb (process (processor, tone), tone), -130.0);
+
+    configure (processor, { { Slot::bypass, "off" } });
+    EXPECT_LT (differenceDb (process (processor, firstBlockOf (tone)), firstBlockOf (tone)), -130.0);
+
+    // The fade lets go once it is below 0.001, after some 166 ms.
+    const auto fadingBack = toneTimes (
+        [=] (int i)
+        {
+            const auto fade = std::exp2 (-60.0 * (i + 1) / rate);
+            return std::pow (outputGain, fade < 0.001 ? 1.0 : 1.0 - fade);
+        });
+
+    EXPECT_LT (differenceDb (process (processor, tone), fadingBack), -100.0);
+    EXPECT_LT (differenceDb (process (processor, tone), processed), -130.0);
+}
+
+TEST_F (Chain, DifferenceIsWhatTheGainTakesAwayAndNothingWhileBypassed)
+{
+    const auto removed = render ({ { Slot::thresh, "-45" }, { Slot::audition, "Difference" } }, voice);
+    const auto kept = render ({ { Slot::thresh, "-45" } }, voice);
+
+    auto sum = kept;
+    for (int channel = 0; channel < sum.getNumChannels(); ++channel)
+        sum.addFrom (channel, 0, removed, channel, 0, sum.getNumSamples());
+
+    EXPECT_GT (levelDb (removed), levelDb (voice) - 40.0);
+    EXPECT_LT (differenceDb (sum, voice), -120.0);
+
+    // Below 44.1 kHz the bypass would fade in, unless each preparation settles it.
+    configure (processor, allOn + Settings { { Slot::audition, "Difference" }, { Slot::bypass, "on" } });
+    prepare (processor, 32000.0);
+    EXPECT_EQ (levelDb (process (processor, voice)), identicalDb);
+}
+
+TEST_F (Chain, FilterAuditionPlaysTheBandOfMidAndSideUndecodedAtTheOutputGain)
+{
+    // The same voice on both channels: all of it is mid, and the side is silent.
+    const auto centred = generate (2, voice.getNumSamples(), [&] (int, int i) { return voice.getSample (0, i); });
+
+    const auto band = render ({ { Slot::audition, "Filter" } }, centred);
+    const auto midSide =
+        render ({ { Slot::audition, "Filter" }, { Slot::msencode, "on" }, { Slot::output, "6" } }, centred);
+
+    constexpr auto midGain = 2.0 * 0.7071068 * 1.9952623; // encoded, never decoded, then +6 dB
+    const auto expected =
+        generate (2, voice.getNumSamples(),
+                  [&] (int channel, int i) { return channel == 0 ? midGain * band.getSample (0, i) : 0.0; });
+
+    EXPECT_GT (levelDb (band), levelDb (voice) - 40.0);
+    EXPECT_LT (differenceDb (midSide, expected), -120.0);
+}
