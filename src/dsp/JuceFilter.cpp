@@ -13,9 +13,12 @@ void JuceFilter::prepare()
     lowPassFilters.assign ((std::size_t) numChannels, fresh);
 }
 
+/** Rounded as juce::dsp::LinkwitzRileyFilter rounds them, so that a cutoff set here sounds exactly as one set there. */
 SectionCoefficients<float> JuceFilter::coefficientsFor (float cutoffHz) const
 {
-    return SectionCoefficients<float>::fromWarpedCutoff ((float) std::tan (std::numbers::pi * cutoffHz / sampleRate));
+    constexpr auto sqrt2 = std::numbers::sqrt2_v<float>;
+    const auto g = (float) std::tan (std::numbers::pi * cutoffHz / sampleRate);
+    return { g, sqrt2 + g, (float) (1.0 / (1.0 + sqrt2 * g + g * g)) };
 }
 
 void JuceFilter::setHz (bool highPass, float hz, int channel)

@@ -6,10 +6,10 @@
 
 namespace
 {
-/** The half-life of every stage, and the time after which all of them in series have forgotten all but 1e-15 of a
- * sample. */
+/** The half-life of every stage, and the time after which the gain stages have forgotten all but 1e-15 of a target.
+ */
 constexpr auto halfLifeMs = 0.085 / 3.0;
-constexpr auto memoryMs = 70 * halfLifeMs;
+constexpr auto gainMemoryMs = 70 * halfLifeMs;
 
 /** Runs one sample through one-pole low-passes in series. */
 template <typename Sample, std::size_t numStages>
@@ -169,10 +169,12 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
 
     forEachStage ([] (float& own, auto lane) { lane = own; });
 
-    // Unheard, the stages only have to end up where they would have, and they remember nothing older.
-    const auto firstNeeded = blockMix > 0.0f ? 0 : std::max (0, numSamples - (int) (memoryMs * 0.001 * sampleRate));
+    // Unheard, the gain stages only have to end up where they would have, and they forget their older targets. The
+    // envelopes cannot skip a sample: after a silence, whether one has decayed to exactly 0 decides its target.
+    const auto gainsNeededFrom =
+        blockMix > 0.0f ? 0 : std::max (0, numSamples - (int) (gainMemoryMs * 0.001 * sampleRate));
 
-    for (int start = firstNeeded; start < numSamples; start += LaneBuffer::maxFrames)
+    for (int start = 0; start < numSamples; start += LaneBuffer::maxFrames)
     {
         const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
         std::ranges::fill (magnitudes.values, otherSide);
@@ -184,6 +186,9 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
 
         // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
         smoothFrames (waves.envelope, magnitudes, work, numFrames, c);
+
+        if (start + numFrames <= gainsNeededFrom)
+            continue;
 
         for (int i = 0; i < numFrames * LaneBuffer::numLanes; ++i)
             work.values[i] = targetGain (magnitudes.values[i], work.values[i], blockDrive);

@@ -69,15 +69,21 @@ TEST (BandFilter, StacksLinkwitzRileySlopesAtTheCorrectedEdges)
         int kind;
         double rate;
         float lowHz, highHz, lowCutoffHz, highCutoffHz;
-    } cases[] { { 1, 48000, 3000, 6000, 3000, 6000 },           { 2, 48000, 3000, 6000, 3000, 6000 },
-                { 3, 44100, 3000, 6000, 1785.216f, 9217.285f }, { 3, 96000, 3000, 6000, 1793.209f, 9641.522f },
-                { 3, 44100, 1000, 19000, 694.898f, 20000 },     { 3, 44100, 1000, 20000, 694.898f, 0 } };
+    } cases[] { { 1, 48000, 3000, 6000, 3000, 6000 },           { 1, 48000, 2000, 10000, 2000, 10000 },
+                { 2, 48000, 3000, 6000, 3000, 6000 },           { 3, 44100, 3000, 6000, 1785.216f, 9217.285f },
+                { 3, 96000, 3000, 6000, 1793.209f, 9641.522f }, { 3, 44100, 1000, 19000, 694.898f, 20000 },
+                { 3, 44100, 1000, 20000, 694.898f, 0 } };
 
     for (const auto& c : cases)
-        EXPECT_LT (differenceDb (filterNoise (*makeFilter (c.kind, c.rate, c.lowHz, c.highHz)),
+    {
+        // One slope at each edge, at the edges as given, runs in the same order as JUCE's and so to the same bit.
+        const auto mostDb = c.kind == 1 ? identicalDb : -100.0;
+
+        EXPECT_LE (differenceDb (filterNoise (*makeFilter (c.kind, c.rate, c.lowHz, c.highHz)),
                                  linkwitzRileyNoise (c.kind, c.rate, c.lowCutoffHz, c.highCutoffHz)),
-                   -100.0)
+                   mostDb)
             << "kind " << c.kind << " up to " << c.highHz << " Hz at " << c.rate;
+    }
 }
 
 TEST (BandFilter, AnyOtherKindIsASecondOrderPairThatKeepsItsEdgesWhenPreparedAgain)

@@ -1,6 +1,7 @@
 #include "dsp/SaturationProcessor.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 
@@ -47,6 +48,46 @@ TEST (Saturator, HasTwoCurvesWithoutState)
             auto sample = sign * input;
             saturator.process (sample, 0);
             EXPECT_FLOAT_EQ (sample, sign * output);
+        }
+    }
+}
+
+TEST (Saturator, AfterAnUnheardBlockSoundsAsIfEverySampleHadBeenSaturated)
+{
+    // The chain flushes denormals, so an envelope that decays long enough reaches exactly 0.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto tone = [] (int i) { return 0.8f * std::sin (0.05f * (float) i); };
+
+    // The heard block starts on a few samples of silence and then a negative half-wave.
+    for (const auto silentTail : { 0, 100, 400, 2000 })
+    {
+        SaturationProcessor inBlocks, sampleBySample;
+        std::vector<float> unheard ((std::size_t) (600 + silentTail), 0.0f);
+
+        for (int i = 0; i < 600; ++i)
+            unheard[(std::size_t) i] = tone (i);
+
+        auto copy = unheard;
+        float* rows[] { unheard.data() };
+
+        for (auto* saturator : { &inBlocks, &sampleBySample })
+            saturator->prepare (48000.0, 1, 1.0f, 0.0f);
+
+        inBlocks.processBlock (rows, (int) unheard.size());
+
+        for (auto& sample : copy)
+            sampleBySample.process (sample, 0);
+
+        for (auto* saturator : { &inBlocks, &sampleBySample })
+            saturator->setMix (1.0f);
+
+        for (int i = 0; i < 200; ++i)
+        {
+            auto expected = i < 10 ? 0.0f : -tone (i - 10), actual = expected;
+            sampleBySample.process (expected, 0);
+            inBlocks.process (actual, 0);
+
+            ASSERT_NEAR (actual, expected, 1e-6f) << "sample " << i << " after " << silentTail << " silent samples";
         }
     }
 }
