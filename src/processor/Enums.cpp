@@ -74,6 +74,10 @@ std::vector<juce::String> Enums::getSettings()
 
 void Enums::setSetting (Setting index, const juce::String& value)
 {
+    // A setting that does not exist is not stored.
+    if (index >= keys.size())
+        return;
+
     const std::scoped_lock lock (settingsLock);
 
     getSettings();

@@ -14,6 +14,14 @@ const std::string handWritten =
 constexpr ParameterValues handWrittenValues { 0.25f, 0.75f,  0.5f,   1.0f, 0.125f,  0.875f,  0.5f, 0.25f, 1.0f, 0.75f,
                                               0.5f,  0.375f, 0.625f, 0.5f, 0.0625f, 0.9375f, 1.0f, 1.0f,  0.0f };
 
+// What a fresh instance of any build writes: the defaults, some of them with the digits of a float widened to double.
+const std::string handWrittenDefaults =
+    R"(<?xml version="1.0" encoding="UTF-8"?> <Zibilo Processing="0.6666666865348816" Knee="0.5" )"
+    R"(Intensity="0.4444444477558136" Bypass="0.0" FrequencyLo="0.5372434854507446" FrequencyHi="0.7686219215393066" )"
+    R"(Output="0.3333333432674408" StereoLink="1.0" StereoMode="0.0" Quality="0.0" Audition="0.0" Hicut="1.0" )"
+    R"(Saturation="0.0" Mix="1.0" Attack="0.1473594307899475" Release="0.1510483026504517" Lookahead="0.0" )"
+    R"(Meter="1.0" FilterSaturatio="0.0" PresetPath="" VersionNum="1.1.6"/>)";
+
 const juce::String handWrittenPath (juce::CharPointer_UTF8 ("/a/Zo\xc3\xab & I.zblopreset"));
 
 std::string repeated (const std::string& text, int times)
@@ -33,6 +41,8 @@ struct State : WithJuce
 
 TEST_F (State, IsWrittenByteForByteAsOtherBuildsExpectIt)
 {
+    EXPECT_EQ (stateOf (processor), stateBytes (handWrittenDefaults));
+
     for (std::size_t slot = 0; slot < Slot::count; ++slot)
         processor.parameterList[slot]->setValue (handWrittenValues[slot]);
 

@@ -75,3 +75,22 @@ TEST_F (Undo, TheFirstEntryReturnsToTheFirstLoadedState)
 
     EXPECT_EQ (processor.getValues(), firstLoaded);
 }
+
+TEST_F (Undo, ChangesThatFeedNothingGoIntoTheNextEntryToTheLastBit)
+{
+    restore (processor, stateBytes (R"(<Z Mix="0.25"/>)"));
+    const auto firstLoaded = processor.getValues();
+    edit ({});
+    EXPECT_FALSE (history.canUndo()) << "the first load is where the history starts";
+
+    restore (processor, stateBytes (R"(<Z Mix="0.75"/>)"));
+    auto& attack = processor.parameter (Slot::atk);
+    attack.setValue (std::nextafter (attack.getValue(), 1.0f));
+    const auto changed = processor.getValues();
+    edit ({});
+
+    history.undo();
+    EXPECT_EQ (processor.getValues(), firstLoaded);
+    history.redo();
+    EXPECT_EQ (processor.getValues(), changed);
+}
