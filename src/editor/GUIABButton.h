@@ -12,10 +12,15 @@ public:
 
     void showSlot (bool isSlotA);
 
+    /** A click leaves the focus here, and a Return after it is the host's, not a second click. */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+
     class CopyButton final : public juce::Button
     {
     public:
         CopyButton() : Button ("ABCopyButton") {}
+
+        bool keyPressed (const juce::KeyPress&) override { return false; }
 
     private:
         void paintButton (juce::Graphics&, bool, bool) override;

@@ -19,6 +19,9 @@ public:
     bool isUpdateAvailable() const { return goldDot != nullptr; }
     bool isDotVisible() const { return goldDot != nullptr && goldDot->isVisible(); }
 
+    /** A click leaves the focus here, and a Return after it is the host's, not a second click. */
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+
 private:
     /** It stands out beyond the button's corner, and so is a child of the button's parent. */
     struct GoldDot final : juce::Component

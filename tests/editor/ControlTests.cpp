@@ -327,3 +327,22 @@ TEST_F (Controls, TheABButtonStaysInStepWithTheProcessor)
         EXPECT_EQ (editor->thresholdValueLabel.getText(), expected);
     }
 }
+
+/** A click gives a button the focus, and a Return that the host meant for itself must not press it again. */
+TEST_F (Controls, AReturnAfterAClickLeavesTheButtonsAlone)
+{
+    const juce::Component* const buttons[] { &editor->abButton, &editor->bypassButton,
+                                             &editor->varionControls.filterSaturationSwitch };
+
+    for (const auto* const& button : buttons)
+    {
+        SCOPED_TRACE (&button - buttons);
+        click (on (*button, 0.5f, 0.3f));
+        const auto isSlotA = processor.isOnSlotA();
+        const auto values = processor.getValues();
+
+        key ("Return");
+        EXPECT_EQ (processor.isOnSlotA(), isSlotA);
+        EXPECT_EQ (processor.getValues(), values);
+    }
+}

@@ -16,6 +16,8 @@ GUIVarion_Audition::GUIVarion_Audition (juce::AudioProcessorParameter& parameter
         addAndMakeVisible (button);
         button->addMouseListener (this, true);
         button->setAlpha (0.0f);
+        // Like the other sliders of the panel, and unlike a button, it leaves the keys to the host.
+        button->setWantsKeyboardFocus (false);
     }
 }
 
