@@ -82,10 +82,14 @@ TEST_F (Window, AMeterMovesOnlyWhenTheOneBeforeItHasAFrame)
         collector.readBlock (&channel, 1, 1);
     };
 
-    for (auto* collector : { &processor.detectorMeter, &processor.inputMeter, &processor.gainReductionMeter })
-        collector->prepareToPlay (60.0, 1, 1, 60.0);
+    // Each collector drops what it held at its first read after the window opened.
+    std::vector<float> frame;
 
-    editor->timerCallback();
+    for (auto* collector : { &processor.detectorMeter, &processor.inputMeter, &processor.gainReductionMeter })
+    {
+        collector->prepareToPlay (60.0, 1, 1, 60.0);
+        collector->readFrame (frame);
+    }
 
     // The detector has nothing yet: the bar and the level wait, and keep their frames.
     feed (processor.gainReductionMeter, 0.5f);
