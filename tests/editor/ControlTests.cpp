@@ -293,6 +293,34 @@ TEST_F (Controls, ThePopupShowsAValueTakesATypedOneAndGoesAway)
     EXPECT_SOON (! popup.isVisible());
 }
 
+TEST_F (Controls, ThePopupDropsATypedValueOnEscapeOrAClickElsewhere)
+{
+    auto& popup = editor->popupEditor;
+    const auto& range = editor->varionControls.frequencyRange;
+
+    for (const auto isEscaped : { true, false })
+    {
+        moveTo (onHandle (range.highSlider));
+        ASSERT_SOON (popup.isVisible());
+        doubleClick (on (popup));
+        type ("12");
+
+        if (isEscaped)
+        {
+            key ("Escape");
+            EXPECT_FALSE (popup.isVisible());
+        }
+        else
+        {
+            click (on (editor->titleLabel));
+            EXPECT_EQ (popup.getText(), "10.0kHz");
+        }
+    }
+
+    EXPECT_EQ (log.of (Slot::freqHi), "");
+    EXPECT_EQ (textOf (Slot::freqHi), "10.0");
+}
+
 TEST_F (Controls, ClosingTheWindowInMidDragEndsTheGesture)
 {
     for (const auto& [slot, place] : { std::pair (Slot::ratio, on (editor->intensityKnob)),

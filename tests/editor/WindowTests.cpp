@@ -74,6 +74,37 @@ TEST_F (Window, MetersRiseAtOnceAndFallByTwoFifthsPerTick)
     EXPECT_NEAR (editor->levelMeter.reduction, 0.0602, 1e-4);
 }
 
+TEST_F (Window, AMeterMovesOnlyWhenTheOneBeforeItHasAFrame)
+{
+    const auto feed = [] (GUIMeterValueTimer& collector, float value)
+    {
+        const auto* channel = &value;
+        collector.readBlock (&channel, 1, 1);
+    };
+
+    // Each collector drops what it held at its first read after the window opened.
+    std::vector<float> frame;
+
+    for (auto* collector : { &processor.detectorMeter, &processor.inputMeter, &processor.gainReductionMeter })
+    {
+        collector->prepareToPlay (60.0, 1, 1, 60.0);
+        collector->readFrame (frame);
+    }
+
+    // The detector has nothing yet: the bar and the level wait, and keep their frames.
+    feed (processor.gainReductionMeter, 0.5f);
+    feed (processor.inputMeter, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->levelMeter.reduction, 0.0f);
+    EXPECT_EQ (editor->levelMeter.slider.getValue(), 0.0);
+
+    feed (processor.detectorMeter, 0.1f);
+    editor->timerCallback();
+    EXPECT_NEAR (editor->thresholdKnob.getMeterLevel(), 2.0 / 3.0, 1e-5);
+    EXPECT_NEAR (editor->levelMeter.reduction, 0.1003, 1e-4);
+    EXPECT_EQ (editor->levelMeter.slider.getValue(), 1.0);
+}
+
 TEST_F (Window, HoldsTheDeepestReductionForThreeSeconds)
 {
     const struct
