@@ -17,7 +17,13 @@ public:
 
     void resized() override;
 
-    std::array<juce::TextButton, 4> buttons;
+    /** A click leaves the focus here, and a Return after it is the host's, not a second click. */
+    struct RangeButton final : juce::TextButton
+    {
+        bool keyPressed (const juce::KeyPress&) override { return false; }
+    };
+
+    std::array<RangeButton, 4> buttons;
 
 private:
     void timerCallback() override { updateLitButton(); }

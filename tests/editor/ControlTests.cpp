@@ -360,7 +360,8 @@ TEST_F (Controls, TheABButtonStaysInStepWithTheProcessor)
 TEST_F (Controls, AReturnAfterAClickLeavesTheButtonsAlone)
 {
     const juce::Component* const buttons[] { &editor->abButton, &editor->bypassButton,
-                                             &editor->varionControls.filterSaturationSwitch };
+                                             &editor->varionControls.filterSaturationSwitch,
+                                             &editor->bandRangeButtons.buttons[0] };
 
     for (const auto* const& button : buttons)
     {
@@ -368,9 +369,11 @@ TEST_F (Controls, AReturnAfterAClickLeavesTheButtonsAlone)
         click (on (*button, 0.5f, 0.3f));
         const auto isSlotA = processor.isOnSlotA();
         const auto values = processor.getValues();
+        log.clear();
 
         key ("Return");
         EXPECT_EQ (processor.isOnSlotA(), isSlotA);
         EXPECT_EQ (processor.getValues(), values);
+        EXPECT_EQ (log.numEditedParameters(), 0u) << "the host heard of an edit";
     }
 }
