@@ -81,8 +81,8 @@ struct Lines
     NewestVersionInfo toInfo() const { return { VersionChecker::getVersionIntFromString (version), update, notice }; }
 };
 
-/** The cache holds what a reply does, so both are read alike. Lines after the third are joined to it. */
-Lines splitLines (std::string_view text)
+/** A reply's carriage returns are dropped, and its lines after the third are joined to it. */
+Lines splitReply (std::string_view text)
 {
     Lines lines;
     auto* line = &lines.version;
@@ -93,6 +93,28 @@ Lines splitLines (std::string_view text)
             line = line == &lines.version ? &lines.update : &lines.notice;
         else if (character != '\r')
             *line += character;
+    }
+
+    return lines;
+}
+
+/** The cache's lines end in CR LF, LF or CR, and any after the third are not ours. What was written reads back the
+    same, because a reply's lines hold neither character.
+*/
+Lines readCache (std::string_view text)
+{
+    Lines lines;
+
+    for (auto* line : { &lines.version, &lines.update, &lines.notice })
+    {
+        const auto end = std::min (text.find_first_of ("\r\n"), text.size());
+        *line = text.substr (0, end);
+        text.remove_prefix (end);
+
+        if (text.starts_with ("\r\n"))
+            text.remove_prefix (2);
+        else if (! text.empty())
+            text.remove_prefix (1);
     }
 
     return lines;
@@ -117,7 +139,7 @@ NewestVersionInfo VersionChecker::getNewestVersion()
     {
         juce::MemoryBlock bytes;
         cache.loadFileAsData (bytes);
-        return splitLines ({ bytes.begin(), bytes.getSize() }).toInfo();
+        return readCache ({ bytes.begin(), bytes.getSize() }).toInfo();
     }
 
     // An empty cache is a valid one, so after a failure the server is left alone for half a day too. Without a cache
@@ -128,7 +150,7 @@ NewestVersionInfo VersionChecker::getNewestVersion()
     if (! reply)
         return {};
 
-    const auto lines = splitLines (*reply);
+    const auto lines = splitReply (*reply);
     std::ignore = replaceFile (cache, lines.version + "\r\n" + lines.update + "\r\n" + lines.notice);
     return lines.toInfo();
 }

@@ -52,6 +52,37 @@ TEST_F (Menu, VeilsTheWindowUntilAnItemIsChosen)
     EXPECT_EQ (Enums::getSettings()[Enums::uiScale], "0.42");
 }
 
+TEST_F (Menu, OffersUndoAndRedoAsTheHistoryAllows)
+{
+    const auto offered = [&]
+    {
+        const auto menu = editor->menu.build();
+        juce::StringArray enabled;
+
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            if (const auto& item = items.getItem(); (item.text == "Undo" || item.text == "Redo") && item.isEnabled)
+                enabled.add (item.text);
+
+        return enabled.joinIntoString (" ");
+    };
+
+    EXPECT_EQ (offered(), "");
+
+    for (const auto* thresholdDb : { "-30", "-40", "-50" })
+    {
+        configure (processor, { { Slot::thresh, thresholdDb } });
+        processor.undoHistory.sliderValueChanged (nullptr);
+        awaitRecording();
+    }
+
+    // Three entries, undone one by one.
+    for (const auto* expected : { "Undo", "Undo Redo", "Undo Redo", "Redo" })
+    {
+        EXPECT_EQ (offered(), expected);
+        processor.undoHistory.undo();
+    }
+}
+
 TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
 {
     const auto empty = Enums::getPresetFolder().getChildFile ("Empty.zblopreset");

@@ -59,6 +59,15 @@ TEST (UpdateCheck, AsksOnceInHalfADay)
     EXPECT_EQ (server.getRequests().size(), 2u);
 }
 
+TEST (UpdateCheck, ReadsTheCacheLineByLineAndIgnoresWhatFollowsTheThird)
+{
+    const UpdateServer server ({ .body = "2.0.0" });
+    ScratchHome::writeUpdateCache ("1.3.0\rUpdate\nNotice\r\nnot ours");
+
+    EXPECT_EQ (VersionChecker::getNewestVersion(), (NewestVersionInfo { 1003000, "Update", "Notice" }));
+    EXPECT_TRUE (server.getRequests().empty());
+}
+
 TEST (UpdateCheck, TakesAReplyOfExactly8192Bytes)
 {
     const UpdateServer server ({ .body = "2.0.0\n" + std::string (8186, 'x') });

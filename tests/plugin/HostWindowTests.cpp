@@ -44,14 +44,33 @@ struct InAHost : WithDisplay
     }
     std::size_t indexOf (const char* id) const { return (std::size_t) plugin->getParameter (id).getParameterIndex(); }
 
-    void chooseFromMenu (int itemsFromBottom)
+    /** Goes down the menu by keys, which pass over separators and disabled items. */
+    void chooseFromMenu (int itemsFromBottom, const std::vector<const char*>& thenKeys = {})
     {
         click (at (668, 50));
 
         for (int i = 0; i < itemsFromBottom; ++i)
             key ("Up");
 
+        for (const auto* name : thenKeys)
+            key (name);
+
         key ("Return");
+    }
+
+    void chooseFromTopOfMenu (int item)
+    {
+        click (at (668, 50));
+
+        for (int i = 0; i < item; ++i)
+            key ("Down");
+
+        key ("Return");
+    }
+
+    static bool isOnScreen (const char* windowName)
+    {
+        return Subprocess::run ({ "xdotool", "search", "--onlyvisible", "--name", windowName }).exitCode == 0;
     }
 
     std::optional<HostedPlugin> plugin;
@@ -125,4 +144,58 @@ TEST_F (InAHost, CanBeUnloadedDuringAnUpdateCheck)
     EXPECT_GT (recv (connection, request, sizeof (request), MSG_DONTWAIT), 0);
     EXPECT_EQ (recv (connection, request, sizeof (request), MSG_DONTWAIT), 0);
     close (connection);
+}
+
+TEST_F (InAHost, KeepsPresetsThroughItsMenuAndTellsTheHost)
+{
+    // From the bottom of the menu, once a preset is current.
+    constexpr auto about = 2, scale = 3, defaults = 4, saveAs = 6, update = 7, presets = 8;
+    constexpr auto undo = 1, redo = 2;
+
+    const auto folder = ScratchHome::productFolder() / "Presets";
+    const juce::File file ((folder / "Mine.zblopreset").string());
+    ScratchHome::standInFor ("zenity", "echo '" + (folder / "Mine").string() + "'");
+    load();
+
+    // As a host does when it opens a project. Undo goes back no further than the first state that is loaded.
+    juce::MemoryBlock project;
+    plugin->getInstance().getStateInformation (project);
+    plugin->getInstance().setStateInformation (project.getData(), (int) project.getSize());
+
+    chooseFromMenu (saveAs);
+    ASSERT_SOON (file.existsAsFile());
+
+    const auto changeRatio = [&]
+    {
+        drag (at (112, 680), { 0, -50 });
+        ASSERT_EQ (textOf ("ratio"), "6.8");
+    };
+    const auto loadFromList = [&] { chooseFromMenu (presets, { "Right" }); };
+
+    changeRatio();
+    loadFromList();
+    EXPECT_SOON (textOf ("ratio") == "5.0");
+
+    chooseFromTopOfMenu (undo);
+    EXPECT_SOON (textOf ("ratio") == "6.8");
+    chooseFromTopOfMenu (redo);
+    EXPECT_SOON (textOf ("ratio") == "5.0");
+
+    const auto saved = file.loadFileAsString();
+    changeRatio();
+    chooseFromMenu (update);
+    EXPECT_SOON (file.loadFileAsString() != saved);
+
+    chooseFromMenu (defaults);
+    EXPECT_SOON (textOf ("ratio") == "5.0");
+    loadFromList();
+    EXPECT_SOON (textOf ("ratio") == "6.8");
+
+    chooseFromMenu (scale, { "Right" });
+    EXPECT_SOON (window->editor->getWidth() == 307);
+
+    chooseFromMenu (about);
+    ASSERT_SOON (isOnScreen ("About Zibilo"));
+    key ("Escape");
+    EXPECT_SOON (! isOnScreen ("About Zibilo"));
 }
