@@ -33,6 +33,39 @@ void GUISliderLabel::timerCallback()
         updateText();
 }
 
+void GUISliderLabel::mouseDown (const juce::MouseEvent& event)
+{
+    press.emplace (event);
+    isDragging = false;
+}
+
+void GUISliderLabel::mouseDrag (const juce::MouseEvent& event)
+{
+    if (dragTarget == nullptr || ! press.has_value())
+        return;
+
+    if (! std::exchange (isDragging, true))
+        dragTarget->mouseDown (press->getEventRelativeTo (dragTarget));
+
+    dragTarget->mouseDrag (event.getEventRelativeTo (dragTarget));
+}
+
+void GUISliderLabel::mouseUp (const juce::MouseEvent& event)
+{
+    press.reset();
+
+    if (std::exchange (isDragging, false))
+        dragTarget->mouseUp (event.getEventRelativeTo (dragTarget));
+}
+
+void GUISliderLabel::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (dragTarget != nullptr)
+        dragTarget->mouseWheelMove (event.getEventRelativeTo (dragTarget), wheel);
+    else
+        Label::mouseWheelMove (event, wheel);
+}
+
 void GUISliderLabel::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (editBox == nullptr)

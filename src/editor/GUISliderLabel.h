@@ -2,6 +2,8 @@
 
 #include "editor/TextSliderEditBox.h"
 
+#include <optional>
+
 /** A parameter's value as text, with its unit. It polls the parameter, so no other thread ever reaches it, and a
     double-click opens a box for typing a value. Message thread only.
 */
@@ -13,6 +15,16 @@ public:
     /** Shows the parameter's current value without waiting for the next poll. */
     void updateText();
 
+    /** For a label that lies on its control: a drag that starts on the text turns the control, as it would anywhere
+        else on it. The control hears of the press only once the mouse moves, so that a double-click, which still opens
+        the box, begins no gesture.
+    */
+    void passDragsTo (juce::Component& control) { dragTarget = &control; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void visibilityChanged() override;
 
@@ -20,6 +32,9 @@ private:
     void timerCallback() override;
 
     juce::AudioProcessorParameter& parameter;
+    juce::Component* dragTarget = nullptr;
+    std::optional<juce::MouseEvent> press;
+    bool isDragging = false;
     float lastValue = 0.0f;
     std::unique_ptr<TextSliderEditBox> editBox;
 };

@@ -87,6 +87,7 @@ void ZibiloAudioProcessorEditor::addMainControls()
 
     outputFader.slider.setDoubleClickReturnValue (true, processor.parameter (Slot::output).getDefaultValue());
     thresholdKnob.setMouseDragSensitivity (thresholdDragPixels);
+    thresholdValueLabel.passDragsTo (thresholdKnob);
 
     for (auto* caption : { &outputCaption, &processingCaption, &levelCaption })
         makeCentred (*caption, Palette::goldColour);

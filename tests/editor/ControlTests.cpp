@@ -110,6 +110,7 @@ TEST_F (Controls, EachSetsItsParameter)
         std::string result, heard;
         bool isUndoable = true;
     } cases[] { { Slot::thresh, turn (editor->thresholdKnob, 40), "-14.0", "(=)" },
+                { Slot::thresh, turn (editor->thresholdValueLabel, 40), "-14.0", "(=)" },
                 { Slot::knee, turn (editor->sharpnessKnob, -50), "-14.0", "(=)" },
                 { Slot::ratio, turn (editor->intensityKnob, 50), "6.8", "(=)" },
                 { Slot::atk, turn (editor->attackKnob, 250), "30.0", "(=)", false },
