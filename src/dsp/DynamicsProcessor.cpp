@@ -1,5 +1,6 @@
 #include "dsp/DynamicsProcessor.h"
 
+#include <array>
 #include <numbers>
 
 namespace
@@ -46,31 +47,68 @@ double DynamicsProcessor::processAudioSample (double input)
 
 void DynamicsProcessor::computeGains (const float* sideChain, float* gains, float* levels, int numSamples)
 {
-    // Most of a voice lies below the knee, where a compressor's gain is 1 without any logarithm.
-    const auto kneeStartDb = settings.thresholdDb - getHalfKneeDb();
-    const auto hasQuietRange = settings.mode == DynamicsMode::compressor && kneeStartDb >= AudioDetector::silenceDb;
-    const auto quietUpTo = hasQuietRange ? decibelsToGain (kneeStartDb) : -1.0;
+    computeGainsSideBySide<1> (this, &sideChain, &gains, levels, numSamples);
+}
 
-    // A copy can stay in registers.
-    auto follower = detector;
+void DynamicsProcessor::computeGains (std::span<DynamicsProcessor> computers, const float* const* sideChains,
+                                      float* const* gains, float* levels, int numSamples)
+{
+    if (computers.size() == 2)
+        return computeGainsSideBySide<2> (computers.data(), sideChains, gains, levels, numSamples);
+
+    for (std::size_t channel = 0; channel < computers.size(); ++channel)
+        computers[channel].computeGains (sideChains[channel], gains[channel], levels, numSamples);
+}
+
+template <std::size_t numChannels>
+void DynamicsProcessor::computeGainsSideBySide (DynamicsProcessor* computers, const float* const* sideChains,
+                                                float* const* gains, float* levels, int numSamples)
+{
+    std::array<double, numChannels> quietUpTo;
+    std::array<AudioDetector, numChannels> followers; // copies can stay in registers
+
+    for (std::size_t channel = 0; channel < numChannels; ++channel)
+    {
+        quietUpTo[channel] = computers[channel].getQuietLevel();
+        followers[channel] = computers[channel].detector;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (const auto level = follower.follow (sideChain[i]); level > quietUpTo)
+        auto level = levels[i];
+
+        for (std::size_t channel = 0; channel < numChannels; ++channel)
         {
-            updateGain (AudioDetector::toDecibels (level));
-        }
-        else
-        {
-            settings.gainReduction = 1.0;
-            settings.gainReductionDb = 0.0;
+            auto& computer = computers[channel];
+            auto& follower = followers[channel];
+
+            if (const auto detected = follower.follow (sideChains[channel][i]); detected > quietUpTo[channel])
+            {
+                computer.updateGain (AudioDetector::toDecibels (detected));
+            }
+            else
+            {
+                computer.settings.gainReduction = 1.0;
+                computer.settings.gainReductionDb = 0.0;
+            }
+
+            gains[channel][i] = (float) computer.settings.gainReduction;
+            level = std::max (level, (float) follower.detectorLevel);
         }
 
-        gains[i] = (float) settings.gainReduction;
-        levels[i] = std::max (levels[i], (float) follower.detectorLevel);
+        levels[i] = level;
     }
 
-    detector = follower;
+    for (std::size_t channel = 0; channel < numChannels; ++channel)
+        computers[channel].detector = followers[channel];
+}
+
+/** Most of a voice lies below the knee, where a compressor's gain is 1 without any logarithm. */
+double DynamicsProcessor::getQuietLevel() const
+{
+    const auto kneeStartDb = settings.thresholdDb - getHalfKneeDb();
+    const auto hasQuietRange = settings.mode == DynamicsMode::compressor && kneeStartDb >= AudioDetector::silenceDb;
+    return hasQuietRange ? decibelsToGain (kneeStartDb) : -1.0;
 }
 
 void DynamicsProcessor::updateGain (double levelDb)

@@ -2,6 +2,8 @@
 
 #include "dsp/AudioDetector.h"
 
+#include <span>
+
 enum class DynamicsMode
 {
     compressor,
@@ -42,12 +44,26 @@ public:
     */
     void computeGains (const float* sideChain, float* gains, float* levels, int numSamples);
 
+    /** The same for the gain computers of several channels at once, one side-chain and one gain row each. Side by
+        side, one channel's recursion runs while another's waits for its last step, and each gives what it would
+        alone.
+    */
+    static void computeGains (std::span<DynamicsProcessor> computers, const float* const* sideChains,
+                              float* const* gains, float* levels, int numSamples);
+
     DynamicsSettings getSettings() const { return settings; }
     void setSettings (const DynamicsSettings& newSettings);
 
     double getDetectorLevel() const { return detector.detectorLevel; }
 
 private:
+    template <std::size_t numChannels>
+    static void computeGainsSideBySide (DynamicsProcessor* computers, const float* const* sideChains,
+                                        float* const* gains, float* levels, int numSamples);
+
+    /** The detector's level at and below which the gain is 1, or -1 where there is no such range. */
+    double getQuietLevel() const;
+
     void updateGain (double levelDb);
     double getHalfKneeDb() const;
     double compress (double levelDb) const;

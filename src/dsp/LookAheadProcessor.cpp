@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -29,7 +30,7 @@ void LookAheadProcessor::prepare (double newSampleRate, int newNumChannels, int 
     attack = coefficientFor (attackMs * samplesPerMs);
     release = coefficientFor (releaseMs * samplesPerMs);
 
-    scratch.resize ((std::size_t) newBlockSize);
+    scratch.resize ((std::size_t) (newNumChannels * newBlockSize));
     channelStates.resize ((std::size_t) newNumChannels);
     reset();
 
@@ -54,15 +55,39 @@ void LookAheadProcessor::reset()
 
 void LookAheadProcessor::processGains (float* gains, int channel, int numSamples)
 {
-    auto& state = channelStates[(std::size_t) channel];
-    auto* delayedGains = scratch.data();
+    processSideBySide<1> (&gains, channel, numSamples);
+}
 
-    std::copy_n (gains, numSamples, delayedGains);
-    state.gainDelay.process (delayedGains, numSamples);
+void LookAheadProcessor::processGains (float* const* gains, int numSamples)
+{
+    if (numChannels == 2)
+        return processSideBySide<2> (gains, 0, numSamples);
 
-    takeWindowedMinimum (state, gains, numSamples);
-    smooth (state, gains, numSamples);
-    juce::FloatVectorOperations::min (gains, gains, delayedGains, numSamples);
+    for (int channel = 0; channel < numChannels; ++channel)
+        processGains (gains[channel], channel, numSamples);
+}
+
+template <std::size_t numChannelsSideBySide>
+void LookAheadProcessor::processSideBySide (float* const* gains, int firstChannel, int numSamples)
+{
+    std::array<ChannelState*, numChannelsSideBySide> states;
+    std::array<float*, numChannelsSideBySide> delayedGains;
+
+    for (std::size_t channel = 0; channel < numChannelsSideBySide; ++channel)
+    {
+        states[channel] = &channelStates[(std::size_t) firstChannel + channel];
+        delayedGains[channel] = scratch.data() + channel * (std::size_t) blockSize;
+        auto& state = *states[channel];
+
+        std::copy_n (gains[channel], numSamples, delayedGains[channel]);
+        state.gainDelay.process (delayedGains[channel], numSamples);
+        takeWindowedMinimum (state, gains[channel], numSamples);
+    }
+
+    smooth<numChannelsSideBySide> (states.data(), gains, numSamples);
+
+    for (std::size_t channel = 0; channel < numChannelsSideBySide; ++channel)
+        juce::FloatVectorOperations::min (gains[channel], gains[channel], delayedGains[channel], numSamples);
 }
 
 void LookAheadProcessor::delayAudio (float* audio, int channel, int numSamples)
@@ -107,25 +132,38 @@ void LookAheadProcessor::takeWindowedMinimum (ChannelState& state, float* gains,
     state.counter = counter;
 }
 
-void LookAheadProcessor::smooth (ChannelState& state, float* gains, int numSamples) const
+template <std::size_t numChannelsSideBySide>
+void LookAheadProcessor::smooth (ChannelState* const* states, float* const* gains, int numSamples) const
 {
     const auto approach = [this] (float value, float target)
     { return value + (target - value) * (value > target ? attack : release); };
 
-    auto stage1 = state.stage1;
-    auto stage2 = state.stage2;
+    std::array<float, numChannelsSideBySide> stage1, stage2;
+
+    for (std::size_t channel = 0; channel < numChannelsSideBySide; ++channel)
+    {
+        stage1[channel] = states[channel]->stage1;
+        stage2[channel] = states[channel]->stage2;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // The first stage falls two steps per sample and rises at once.
-        const auto minimum = gains[i];
-        stage1 = stage1 > minimum ? approach (approach (stage1, minimum), minimum) : minimum;
-        stage2 = approach (stage2, stage1);
-        gains[i] = stage2;
+        for (std::size_t channel = 0; channel < numChannelsSideBySide; ++channel)
+        {
+            // The first stage falls two steps per sample and rises at once.
+            auto& first = stage1[channel];
+            const auto minimum = gains[channel][i];
+            first = first > minimum ? approach (approach (first, minimum), minimum) : minimum;
+            stage2[channel] = approach (stage2[channel], first);
+            gains[channel][i] = stage2[channel];
+        }
     }
 
-    state.stage1 = stage1;
-    state.stage2 = stage2;
+    for (std::size_t channel = 0; channel < numChannelsSideBySide; ++channel)
+    {
+        states[channel]->stage1 = stage1[channel];
+        states[channel]->stage2 = stage2[channel];
+    }
 }
 
 void LookAheadProcessor::DelayLine::process (float* data, int numSamples)

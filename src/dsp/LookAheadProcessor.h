@@ -18,6 +18,11 @@ public:
     /** In place. A resulting gain is never above the gain of the delayed sample that it goes with. */
     void processGains (float* gains, int channel, int numSamples);
 
+    /** The same for every channel's row at once. Side by side, one channel's smoothing runs while another's waits for
+        its last step, and each gives what it would alone.
+    */
+    void processGains (float* const* gains, int numSamples);
+
     void delayAudio (float* audio, int channel, int numSamples);
 
     /** The delay in samples. */
@@ -55,8 +60,13 @@ private:
         DelayLine audioDelay;
     };
 
+    template <std::size_t numChannelsSideBySide>
+    void processSideBySide (float* const* gains, int firstChannel, int numSamples);
+
     void takeWindowedMinimum (ChannelState&, float* gains, int numSamples) const;
-    void smooth (ChannelState&, float* gains, int numSamples) const;
+
+    template <std::size_t numChannelsSideBySide>
+    void smooth (ChannelState* const* states, float* const* gains, int numSamples) const;
 
     double sampleRate = 0.0;
     int numChannels = 0;
@@ -65,6 +75,6 @@ private:
     std::size_t capacity = 0;
     float attack = 1.0f;
     float release = 1.0f;
-    std::vector<float> scratch;
+    std::vector<float> scratch; ///< A row of delayed gains for each channel.
     std::vector<ChannelState> channelStates;
 };

@@ -128,13 +128,24 @@ void ZibiloAudioProcessor::computeGains (const BlockContext& block)
 
     Vector::clear (detectorLevelRow, block.rowLength);
 
+    // The layouts that the processor accepts have one or two channels.
+    constexpr std::size_t mostChannels = 2;
+    jassert (gainComputers.size() <= mostChannels);
+
+    std::array<const float*, mostChannels> bands;
+    std::array<float*, mostChannels> gains;
+
     for (int start = 0; start < block.rowLength; start += run)
     {
         stepGainSettings();
 
         for (std::size_t channel = 0; channel < gainComputers.size(); ++channel)
-            gainComputers[channel].computeGains (bandRows[channel] + start, gainRows[channel] + start,
-                                                 detectorLevelRow + start, run);
+        {
+            bands[channel] = bandRows[channel] + start;
+            gains[channel] = gainRows[channel] + start;
+        }
+
+        DynamicsProcessor::computeGains (gainComputers, bands.data(), gains.data(), detectorLevelRow + start, run);
     }
 }
 
@@ -163,11 +174,10 @@ void ZibiloAudioProcessor::applyLookahead (const BlockContext& block)
     if (! wasOn)
         lookAhead.reset();
 
-    for (std::size_t channel = 0; channel < gainRows.size(); ++channel)
-    {
-        lookAhead.processGains (gainRows[channel], (int) channel, block.rowLength);
+    lookAhead.processGains (gainRows.data(), block.rowLength);
+
+    for (std::size_t channel = 0; channel < signalRows.size(); ++channel)
         lookAhead.delayAudio (signalRows[channel], (int) channel, block.rowLength);
-    }
 }
 
 /** Pulls each channel's gain towards the smallest gain of all channels. */
