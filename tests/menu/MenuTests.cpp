@@ -91,6 +91,7 @@ TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
     const auto chooseWithoutDelivering = [&] (const juce::Component& control)
     {
         click (on (control));
+        ASSERT_SOON (modal<juce::Component>() != nullptr) << "the click has not opened a menu";
 
         for (const auto code : { juce::KeyPress::upKey, juce::KeyPress::returnKey })
             modal<juce::Component>()->keyPressed (juce::KeyPress (code));
@@ -99,6 +100,7 @@ TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
     const auto warnOfOverwriting = [&]
     {
         choose ("Save Preset As...");
+        ASSERT_SOON (modal<juce::Component>() != nullptr);
         auto& browser = *findAll<juce::FileBrowserComponent> (*modal<juce::Component>()).front();
         browser.setFileName (empty.getFileName());
         browser.fileDoubleClicked (empty);

@@ -120,7 +120,8 @@ TEST_F (Preset, IsSavedLoadedUndoneUpdatedAndReset)
 TEST_F (Preset, IsSavedThroughJucesOwnChooserWhereTheDesktopHasNone)
 {
     choose ("Save Preset As...");
-    ASSERT_SOON (modal<juce::FileChooserDialogBox>()->hasKeyboardFocus (true));
+    ASSERT_SOON (modal<juce::FileChooserDialogBox>() != nullptr
+                 && modal<juce::FileChooserDialogBox>()->hasKeyboardFocus (true));
     enter ("Typed");
 
     EXPECT_SOON (folder.getChildFile ("Typed.zblopreset").existsAsFile());
