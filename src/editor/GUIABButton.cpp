@@ -1,6 +1,6 @@
 #include "editor/GUIABButton.h"
 
-GUIABButton::GUIABButton (const CustomLookAndFeel& lookToUse) : Button ("abButton"), look (lookToUse)
+GUIABButton::GUIABButton (const CustomLookAndFeel& lookToUse) : LeavesKeysToHost ("abButton"), look (lookToUse)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     copyButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/LeavesKeysToHost.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -17,13 +19,7 @@ public:
 
     void resized() override;
 
-    /** A click leaves the focus here, and a Return after it is the host's, not a second click. */
-    struct RangeButton final : juce::TextButton
-    {
-        bool keyPressed (const juce::KeyPress&) override { return false; }
-    };
-
-    std::array<RangeButton, 4> buttons;
+    std::array<LeavesKeysToHost<juce::TextButton>, 4> buttons;
 
 private:
     void timerCallback() override { updateLitButton(); }

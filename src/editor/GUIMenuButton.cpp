@@ -3,7 +3,7 @@
 #include "editor/Layout.h"
 #include "editor/Palette.h"
 
-GUIMenuButton::GUIMenuButton() : Button ("menuButton")
+GUIMenuButton::GUIMenuButton() : LeavesKeysToHost ("menuButton")
 {
     for (const auto y : { 0.0f, 0.375f, 0.75f })
         icon.addRectangle (0.0f, y, 1.0f, 5.0f / 24.0f);

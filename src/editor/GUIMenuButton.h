@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/LeavesKeysToHost.h"
 
 /** The three bars that open the main menu, with a dot at their corner once a newer version is known. Message thread
     only.
 */
-class GUIMenuButton final : public juce::Button
+class GUIMenuButton final : public LeavesKeysToHost<juce::Button>
 {
 public:
     GUIMenuButton();
@@ -18,9 +18,6 @@ public:
 
     bool isUpdateAvailable() const { return goldDot != nullptr; }
     bool isDotVisible() const { return goldDot != nullptr && goldDot->isVisible(); }
-
-    /** A click leaves the focus here, and a Return after it is the host's, not a second click. */
-    bool keyPressed (const juce::KeyPress&) override { return false; }
 
 private:
     /** It stands out beyond the button's corner, and so is a child of the button's parent. */

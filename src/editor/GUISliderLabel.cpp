@@ -35,6 +35,9 @@ void GUISliderLabel::timerCallback()
 
 void GUISliderLabel::mouseDown (const juce::MouseEvent& event)
 {
+    if (dragTarget == nullptr)
+        return Label::mouseDown (event);
+
     press.emplace (event);
     isDragging = false;
 }
@@ -42,7 +45,7 @@ void GUISliderLabel::mouseDown (const juce::MouseEvent& event)
 void GUISliderLabel::mouseDrag (const juce::MouseEvent& event)
 {
     if (dragTarget == nullptr || ! press.has_value())
-        return;
+        return Label::mouseDrag (event);
 
     if (! std::exchange (isDragging, true))
         dragTarget->mouseDown (press->getEventRelativeTo (dragTarget));
@@ -52,6 +55,9 @@ void GUISliderLabel::mouseDrag (const juce::MouseEvent& event)
 
 void GUISliderLabel::mouseUp (const juce::MouseEvent& event)
 {
+    if (dragTarget == nullptr)
+        return Label::mouseUp (event);
+
     press.reset();
 
     if (std::exchange (isDragging, false))
@@ -60,10 +66,10 @@ void GUISliderLabel::mouseUp (const juce::MouseEvent& event)
 
 void GUISliderLabel::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (dragTarget != nullptr)
-        dragTarget->mouseWheelMove (event.getEventRelativeTo (dragTarget), wheel);
-    else
-        Label::mouseWheelMove (event, wheel);
+    if (dragTarget == nullptr)
+        return Label::mouseWheelMove (event, wheel);
+
+    dragTarget->mouseWheelMove (event.getEventRelativeTo (dragTarget), wheel);
 }
 
 void GUISliderLabel::mouseDoubleClick (const juce::MouseEvent&)
