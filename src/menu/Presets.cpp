@@ -4,6 +4,8 @@
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
 
+#include <filesystem>
+
 #if ! JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
@@ -26,6 +28,23 @@ juce::Array<juce::File> presetsIn (const juce::File& folder)
 juce::Array<juce::File> subFoldersOf (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findDirectories, false);
+}
+
+/** The file that a link names, through a chain of links, or else the file itself. Nothing for a link to nothing or a
+    chain that runs in a circle.
+*/
+std::optional<juce::File> followLinks (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+
+    const fs::path path (file.getFullPathName().toStdString());
+    std::error_code error;
+
+    if (! fs::is_symlink (fs::symlink_status (path, error)))
+        return file;
+
+    const auto target = fs::canonical (path, error);
+    return error ? std::nullopt : std::optional (juce::File (juce::String::fromUTF8 (target.string().c_str())));
 }
 } // namespace
 
@@ -183,7 +202,8 @@ void Presets::save (const juce::File& file)
     juce::MemoryBlock bytes;
     processor.getStateInformation (bytes);
 
-    if (! replaceFile (file, bytes))
+    // A preset that is a link stays one: the file that it names takes the bytes.
+    if (const auto target = followLinks (file); ! target || ! replaceFile (*target, bytes))
         return dialogs.tell (saveTitle, "Could not write \"" + file.getFileName() + "\".");
 
     processor.setPresetPath (file.getFullPathName());

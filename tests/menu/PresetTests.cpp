@@ -2,6 +2,8 @@
 #include "support/FullDisk.h"
 #include "support/WithEditor.h"
 
+#include <filesystem>
+
 namespace
 {
 /** A menu's texts, with "-" for a separator and a sub-menu in brackets. */
@@ -156,6 +158,36 @@ TEST_F (Preset, FoldersThatAllLinkToEachOtherListAtOnce)
         EXPECT_EQ (sortedListing (presetsMenuOf (menu)), expected.joinIntoString ("|")) << numFolders << " folders";
         EXPECT_LT (buildMs, 1000.0) << numFolders << " folders";
     }
+}
+
+TEST_F (Preset, IsUpdatedThroughALinkThatStaysALink)
+{
+    const auto target = write ("Real/Target.zblopreset", soft);
+    const auto middle = folder.getChildFile ("Middle.zblopreset");
+    const auto link = folder.getChildFile ("Link.zblopreset");
+    const auto circle = folder.getChildFile ("Circle.zblopreset");
+
+    std::filesystem::create_symlink ("Real/Target.zblopreset", middle.getFullPathName().toStdString());
+    middle.createSymbolicLink (link, true);
+    circle.createSymbolicLink (circle, true);
+
+    choose ("Link");
+    configure (processor, { { Slot::thresh, "-33" } });
+    choose ("Update 'Link'");
+
+    EXPECT_EQ (read (target), stateOf (processor));
+    EXPECT_TRUE (link.isSymbolicLink() && middle.isSymbolicLink());
+
+    configure (processor, { { Slot::thresh, "-20" } });
+    const auto saved = stateOf (processor);
+    chooseFileThrough ("Save Preset As...", "Middle.zblopreset");
+    EXPECT_EQ (read (target), saved);
+    EXPECT_TRUE (middle.isSymbolicLink());
+
+    chooseFileThrough ("Save Preset As...", "Circle.zblopreset");
+    answerAlert ("OK");
+    EXPECT_TRUE (circle.isSymbolicLink());
+    EXPECT_EQ (processor.getPresetPath(), middle.getFullPathName());
 }
 
 TEST_F (Preset, IsSavedLoadedUndoneUpdatedAndReset)
