@@ -35,6 +35,20 @@ struct Menu : WithEditor
         awaitOnScreen (*modal<GUIAboutPage>());
         return *modal<GUIAboutPage>();
     }
+
+    /** Saves over an existing preset through JUCE's own chooser, which puts up its warning. */
+    void warnOfOverwriting()
+    {
+        const auto existing = Enums::getPresetFolder().getChildFile ("Empty.zblopreset");
+        existing.create();
+
+        choose ("Save Preset As...");
+        ASSERT_SOON (modal<juce::Component>() != nullptr);
+        auto& browser = *findAll<juce::FileBrowserComponent> (*modal<juce::Component>()).front();
+        browser.setFileName (existing.getFileName());
+        browser.fileDoubleClicked (existing);
+        ASSERT_SOON (modal<juce::AlertWindow>() != nullptr);
+    }
 };
 } // namespace
 
@@ -97,22 +111,12 @@ TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
             modal<juce::Component>()->keyPressed (juce::KeyPress (code));
     };
 
-    const auto warnOfOverwriting = [&]
-    {
-        choose ("Save Preset As...");
-        ASSERT_SOON (modal<juce::Component>() != nullptr);
-        auto& browser = *findAll<juce::FileBrowserComponent> (*modal<juce::Component>()).front();
-        browser.setFileName (empty.getFileName());
-        browser.fileDoubleClicked (empty);
-        ASSERT_SOON (modal<juce::AlertWindow>() != nullptr);
-    };
-
     const std::function<void()> openers[] { [&] { click (on (editor->menuButton)); },
                                             [&] { click (on (editor->varionControls.quality)); },
                                             [&] { chooseWithoutDelivering (editor->menuButton); },
                                             [&] { chooseWithoutDelivering (editor->varionControls.quality); },
                                             [&] { choose ("Load Preset..."); },
-                                            warnOfOverwriting,
+                                            [&] { warnOfOverwriting(); },
                                             [&] { choose ("Empty"); },
                                             [&] { openAbout(); } };
 
@@ -130,6 +134,40 @@ TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
 
     EXPECT_EQ (log.numEditedParameters(), 0u);
     EXPECT_EQ (openedInBrowser(), "");
+}
+
+TEST_F (Menu, ClosingOneWindowLeavesTheWindowsOfAnotherInstanceOpen)
+{
+    ZibiloAudioProcessor otherProcessor;
+    std::optional<EditorWindow> otherWindow (std::in_place, otherProcessor, 600);
+    auto& otherMenu = static_cast<ZibiloAudioProcessorEditor&> (*otherWindow->editor).menu;
+
+    const std::function<void()> openers[] { [&] { choose ("Load Preset..."); }, [&] { warnOfOverwriting(); } };
+
+    for (const auto& open : openers)
+    {
+        SCOPED_TRACE (&open - openers);
+        open();
+
+        const auto items = otherMenu.build();
+
+        for (juce::PopupMenu::MenuItemIterator item (items); item.next();)
+            if (item.getItem().text == "About Zibilo")
+                item.getItem().action();
+
+        const juce::Component::SafePointer otherAbout (modal<GUIAboutPage>());
+        ASSERT_NE (otherAbout, nullptr);
+
+        closeEditor();
+        deliverMessages();
+        ASSERT_NE (otherAbout, nullptr);
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+        EXPECT_EQ (modal<GUIAboutPage>(), otherAbout);
+
+        otherAbout->exitModalState (0);
+        ASSERT_SOON (otherAbout == nullptr);
+        openEditor();
+    }
 }
 
 TEST_F (Menu, AnnouncesANewerVersionOnlyWhileTheCheckIsOn)
