@@ -140,32 +140,41 @@ TEST_F (Menu, ClosingOneWindowLeavesTheWindowsOfAnotherInstanceOpen)
 {
     ZibiloAudioProcessor otherProcessor;
     std::optional<EditorWindow> otherWindow (std::in_place, otherProcessor, 600);
-    auto& otherMenu = static_cast<ZibiloAudioProcessorEditor&> (*otherWindow->editor).menu;
+    auto& other = static_cast<ZibiloAudioProcessorEditor&> (*otherWindow->editor);
 
-    const std::function<void()> openers[] { [&] { choose ("Load Preset..."); }, [&] { warnOfOverwriting(); } };
-
-    for (const auto& open : openers)
+    const auto openOtherAbout = [&]
     {
-        SCOPED_TRACE (&open - openers);
-        open();
-
-        const auto items = otherMenu.build();
+        const auto items = other.menu.build();
 
         for (juce::PopupMenu::MenuItemIterator item (items); item.next();)
             if (item.getItem().text == "About Zibilo")
                 item.getItem().action();
+    };
 
-        const juce::Component::SafePointer otherAbout (modal<GUIAboutPage>());
-        ASSERT_NE (otherAbout, nullptr);
+    // What is open in the other window is opened last and stays in front, as a host's own command could do it.
+    const struct
+    {
+        std::function<void()> openHere, openThere;
+    } cases[] { { [&] { choose ("Load Preset..."); }, openOtherAbout },
+                { [&] { warnOfOverwriting(); }, openOtherAbout },
+                { [] {}, [&] { click (on (other.menuButton)); } } };
+
+    for (const auto& [openHere, openThere] : cases)
+    {
+        SCOPED_TRACE (&openHere - &cases[0].openHere);
+        openHere();
+        openThere();
+
+        const juce::Component::SafePointer opened (modal<juce::Component>());
+        ASSERT_TRUE (other.isParentOf (opened) || dynamic_cast<GUIAboutPage*> (opened.getComponent()) != nullptr);
 
         closeEditor();
         deliverMessages();
-        ASSERT_NE (otherAbout, nullptr);
+        ASSERT_NE (opened, nullptr);
         EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
-        EXPECT_EQ (modal<GUIAboutPage>(), otherAbout);
 
-        otherAbout->exitModalState (0);
-        ASSERT_SOON (otherAbout == nullptr);
+        opened->exitModalState (0);
+        ASSERT_SOON (opened == nullptr);
         openEditor();
     }
 }
