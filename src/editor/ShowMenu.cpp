@@ -27,3 +27,11 @@ void showMenu (juce::PopupMenu menu, juce::Component& control, std::function<voi
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (control).withParentComponent (editor),
                         [closed = whileAlive (control, onClose)] (int) { closed(); });
 }
+
+void closeMenusIn (juce::Component& window)
+{
+    // From the back, so that a menu that closes leaves the places of those in front of it as they were.
+    for (auto index = juce::Component::getNumCurrentlyModalComponents(); --index >= 0;)
+        if (auto* modal = juce::Component::getCurrentlyModalComponent (index); window.isParentOf (modal))
+            modal->exitModalState (0);
+}

@@ -7,3 +7,8 @@
 */
 void showMenu (
     juce::PopupMenu, juce::Component& control, std::function<void()> onClose = [] {});
+
+/** Closes the menus open in this window, as if the user had dismissed them, and leaves those of other windows open.
+    Message thread only.
+*/
+void closeMenusIn (juce::Component& window);

@@ -1,5 +1,6 @@
 #include "editor/ZibiloAudioProcessorEditor.h"
 
+#include "editor/ShowMenu.h"
 #include "menu/VersionChecker.h"
 #include "processor/Enums.h"
 
@@ -61,7 +62,7 @@ ZibiloAudioProcessorEditor::ZibiloAudioProcessorEditor (ZibiloAudioProcessor& ow
 ZibiloAudioProcessorEditor::~ZibiloAudioProcessorEditor()
 {
     processor.editorIsClosing (*this);
-    juce::PopupMenu::dismissAllActiveMenus();
+    closeMenusIn (*this);
     bindings.clear();
     setLookAndFeel (nullptr);
 }

@@ -26,10 +26,27 @@ Dialogs::Dialogs (juce::Component& parentToUse, CustomLookAndFeel& lookToUse) : 
 
 Dialogs::~Dialogs()
 {
-    // JUCE's own chooser may have put an alert of its own on top, which would outlive it.
+    if (auto* warning = findWarningOf (ownChooser))
+        warning->exitModalState (0);
+
+    chooser.reset();
+
     if (inputBlocker.isCurrentlyModal (false))
-        while (! inputBlocker.isCurrentlyModal (true))
-            juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+        inputBlocker.exitModalState (0);
+}
+
+/** JUCE's own chooser warns of overwriting in an alert of its own, which would outlive it. The chooser takes input only
+    while it is in front, so that alert lies right above it. Whatever lies further up belongs to others: the modal
+    windows of the other instances in this process.
+*/
+juce::Component* Dialogs::findWarningOf (const juce::Component* chooserBox)
+{
+    // Counted from the front.
+    for (auto index = 1; chooserBox != nullptr && index < juce::Component::getNumCurrentlyModalComponents(); ++index)
+        if (juce::Component::getCurrentlyModalComponent (index) == chooserBox)
+            return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent (index - 1));
+
+    return nullptr;
 }
 
 void Dialogs::tell (const juce::String& title, const juce::String& message)
@@ -90,7 +107,9 @@ void Dialogs::chooseFile (const juce::String& title, const juce::File& folder, c
 
     workingFolder.setAsCurrentWorkingDirectory();
 
-    if (auto* ownChooser = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+    ownChooser = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+
+    if (ownChooser != nullptr)
     {
         ownChooser->setWantsKeyboardFocus (false);
         makeUsable (*ownChooser);

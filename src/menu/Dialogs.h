@@ -3,7 +3,8 @@
 #include "editor/CustomLookAndFeel.h"
 
 /** Alerts and file choosers, one at a time. They are modal to the user but run no loop of their own: each call returns
-   at once. Destroying this closes whatever is open, and no answer is then delivered. Message thread only.
+   at once. Destroying this closes whatever it has opened, and no answer is then delivered; what others have opened
+   stays. Message thread only.
 */
 class Dialogs
 {
@@ -23,12 +24,16 @@ public:
 private:
     void showAlert (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
                     std::function<void()> onFirstButton);
+    static juce::Component* findWarningOf (const juce::Component* chooserBox);
 
     juce::Component& parent;
     CustomLookAndFeel& look;
 
     std::unique_ptr<juce::AlertWindow> alert;
     std::unique_ptr<juce::FileChooser> chooser;
+
+    /** JUCE's own, where the desktop has no chooser of its own. */
+    juce::Component::SafePointer<juce::Component> ownChooser;
 
     /** Modal while a chooser is open. A Linux desktop's chooser is another program, which blocks nothing by itself. */
     juce::Component inputBlocker;

@@ -4,6 +4,12 @@
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
 
+#include <filesystem>
+
+#if ! JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
+
 namespace
 {
 constexpr auto saveTitle = "Save Preset";
@@ -18,12 +24,39 @@ juce::Array<juce::File> presetsIn (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findFiles, false, presetPattern());
 }
+
+juce::Array<juce::File> subFoldersOf (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findDirectories, false);
+}
+
+/** The file that a link names, through a chain of links, or else the file itself. Nothing for a link to nothing or a
+    chain that runs in a circle.
+*/
+std::optional<juce::File> followLinks (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+
+    const fs::path path (file.getFullPathName().toStdString());
+    std::error_code error;
+
+    if (! fs::is_symlink (fs::symlink_status (path, error)))
+        return file;
+
+    const auto target = fs::canonical (path, error);
+    return error ? std::nullopt : std::optional (juce::File (juce::String::fromUTF8 (target.string().c_str())));
+}
 } // namespace
 
 void Presets::addItemsTo (juce::PopupMenu& menu)
 {
+    const auto presetFolder = Enums::getPresetFolder();
+    ListedFolders listed;
+    claim (listed, presetFolder);
+    claimRealFolders (presetFolder, listed);
+
     juce::PopupMenu listing;
-    buildPresetMenu (Enums::getPresetFolder(), listing, {});
+    buildPresetMenu (presetFolder, listing, listed);
     listing.addSeparator();
     listing.addItem ("Open Preset Folder", [] { openFolder (Enums::getPresetFolder()); });
     menu.addSubMenu ("Presets", listing);
@@ -39,20 +72,58 @@ void Presets::addItemsTo (juce::PopupMenu& menu)
     menu.addItem ("Default Preset", [this] { resetToDefaults(); });
 }
 
-/** Lists in the file system's own order. A sub-folder without a preset of its own is skipped with all that it holds,
-   and so is a link back to one of the folders that are being listed.
-*/
-void Presets::buildPresetMenu (const juce::File& folder, juce::PopupMenu& menu, std::vector<juce::uint64> openFolders)
+/** Follows links, as a listing does. The index alone would confuse two folders on different devices. */
+std::optional<Presets::FolderIdentity> Presets::identityOf (const juce::File& folder)
 {
-    openFolders.push_back (folder.getFileIdentifier());
+#if JUCE_WINDOWS
+    if (const auto index = folder.getFileIdentifier(); index != 0)
+        return FolderIdentity (0, index);
+#else
+    if (struct stat info; ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+        return FolderIdentity (info.st_dev, info.st_ino);
+#endif
 
-    for (const auto& subFolder : folder.findChildFiles (juce::File::findDirectories, false))
+    return std::nullopt;
+}
+
+/** Whether the folder is listed at this place: where it was claimed, or anywhere if no place has claimed it yet. */
+bool Presets::claim (ListedFolders& listed, const juce::File& folder)
+{
+    const auto identity = identityOf (folder);
+
+    if (! identity)
+        return false;
+
+    const auto [place, isNew] = listed.try_emplace (*identity, folder);
+    return isNew || place->second == folder;
+}
+
+/** However links and mounts join the folders, each is listed in one place only, so that the menu grows with the
+    number of folders and not with the number of paths through them. The folders that really lie in the tree take their
+    own places first; a link then takes a folder that none of them holds.
+*/
+void Presets::claimRealFolders (const juce::File& folder, ListedFolders& listed)
+{
+    for (const auto& subFolder : subFoldersOf (folder))
+        if (! subFolder.isSymbolicLink() && claim (listed, subFolder) && ! presetsIn (subFolder).isEmpty())
+            claimRealFolders (subFolder, listed);
+}
+
+/** Lists in the file system's own order. A sub-folder without a preset of its own is skipped with all that it holds,
+    and so is a folder that is listed elsewhere. A menu claims its own sub-folders before it fills any of them.
+*/
+void Presets::buildPresetMenu (const juce::File& folder, juce::PopupMenu& menu, ListedFolders& listed)
+{
+    std::vector<juce::File> shown;
+
+    for (const auto& subFolder : subFoldersOf (folder))
+        if (claim (listed, subFolder) && ! presetsIn (subFolder).isEmpty())
+            shown.push_back (subFolder);
+
+    for (const auto& subFolder : shown)
     {
-        if (std::ranges::count (openFolders, subFolder.getFileIdentifier()) > 0 || presetsIn (subFolder).isEmpty())
-            continue;
-
         juce::PopupMenu subMenu;
-        buildPresetMenu (subFolder, subMenu, openFolders);
+        buildPresetMenu (subFolder, subMenu, listed);
         menu.addSubMenu (subFolder.getFileNameWithoutExtension(), subMenu);
     }
 
@@ -131,7 +202,8 @@ void Presets::save (const juce::File& file)
     juce::MemoryBlock bytes;
     processor.getStateInformation (bytes);
 
-    if (! replaceFile (file, bytes))
+    // A preset that is a link stays one: the file that it names takes the bytes.
+    if (const auto target = followLinks (file); ! target || ! replaceFile (*target, bytes))
         return dialogs.tell (saveTitle, "Could not write \"" + file.getFileName() + "\".");
 
     processor.setPresetPath (file.getFullPathName());

@@ -3,6 +3,8 @@
 #include "menu/Dialogs.h"
 #include "processor/ZibiloAudioProcessor.h"
 
+#include <map>
+
 /** The preset side of the main menu. A preset is a file that holds the processor's state bytes. An action that fails
    says so and changes nothing. Message thread only.
 */
@@ -21,7 +23,16 @@ public:
     void saveAs (const juce::File&);
 
 private:
-    void buildPresetMenu (const juce::File& folder, juce::PopupMenu&, std::vector<juce::uint64> openFolders);
+    /** A folder's device and its index on that device: one value for every path that leads to the folder. */
+    using FolderIdentity = std::pair<juce::uint64, juce::uint64>;
+
+    /** Where in the menu each folder is listed. */
+    using ListedFolders = std::map<FolderIdentity, juce::File>;
+
+    static std::optional<FolderIdentity> identityOf (const juce::File& folder);
+    static bool claim (ListedFolders&, const juce::File& folder);
+    static void claimRealFolders (const juce::File& folder, ListedFolders&);
+    void buildPresetMenu (const juce::File& folder, juce::PopupMenu&, ListedFolders&);
     std::optional<juce::File> findCurrentPreset() const;
 
     void chooseAndSave();

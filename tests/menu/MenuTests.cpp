@@ -35,6 +35,20 @@ struct Menu : WithEditor
         awaitOnScreen (*modal<GUIAboutPage>());
         return *modal<GUIAboutPage>();
     }
+
+    /** Saves over an existing preset through JUCE's own chooser, which puts up its warning. */
+    void warnOfOverwriting()
+    {
+        const auto existing = Enums::getPresetFolder().getChildFile ("Empty.zblopreset");
+        existing.create();
+
+        choose ("Save Preset As...");
+        ASSERT_SOON (modal<juce::Component>() != nullptr);
+        auto& browser = *findAll<juce::FileBrowserComponent> (*modal<juce::Component>()).front();
+        browser.setFileName (existing.getFileName());
+        browser.fileDoubleClicked (existing);
+        ASSERT_SOON (modal<juce::AlertWindow>() != nullptr);
+    }
 };
 } // namespace
 
@@ -97,22 +111,12 @@ TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
             modal<juce::Component>()->keyPressed (juce::KeyPress (code));
     };
 
-    const auto warnOfOverwriting = [&]
-    {
-        choose ("Save Preset As...");
-        ASSERT_SOON (modal<juce::Component>() != nullptr);
-        auto& browser = *findAll<juce::FileBrowserComponent> (*modal<juce::Component>()).front();
-        browser.setFileName (empty.getFileName());
-        browser.fileDoubleClicked (empty);
-        ASSERT_SOON (modal<juce::AlertWindow>() != nullptr);
-    };
-
     const std::function<void()> openers[] { [&] { click (on (editor->menuButton)); },
                                             [&] { click (on (editor->varionControls.quality)); },
                                             [&] { chooseWithoutDelivering (editor->menuButton); },
                                             [&] { chooseWithoutDelivering (editor->varionControls.quality); },
                                             [&] { choose ("Load Preset..."); },
-                                            warnOfOverwriting,
+                                            [&] { warnOfOverwriting(); },
                                             [&] { choose ("Empty"); },
                                             [&] { openAbout(); } };
 
@@ -130,6 +134,49 @@ TEST_F (Menu, WhateverIsOpenClosesWithTheEditorAndActsOnNothing)
 
     EXPECT_EQ (log.numEditedParameters(), 0u);
     EXPECT_EQ (openedInBrowser(), "");
+}
+
+TEST_F (Menu, ClosingOneWindowLeavesTheWindowsOfAnotherInstanceOpen)
+{
+    ZibiloAudioProcessor otherProcessor;
+    std::optional<EditorWindow> otherWindow (std::in_place, otherProcessor, 600);
+    auto& other = static_cast<ZibiloAudioProcessorEditor&> (*otherWindow->editor);
+
+    const auto openOtherAbout = [&]
+    {
+        const auto items = other.menu.build();
+
+        for (juce::PopupMenu::MenuItemIterator item (items); item.next();)
+            if (item.getItem().text == "About Zibilo")
+                item.getItem().action();
+    };
+
+    // What is open in the other window is opened last and stays in front, as a host's own command could do it.
+    const struct
+    {
+        std::function<void()> openHere, openThere;
+    } cases[] { { [&] { choose ("Load Preset..."); }, openOtherAbout },
+                { [&] { warnOfOverwriting(); }, openOtherAbout },
+                { [] {}, [&] { click (on (other.menuButton)); } } };
+
+    for (const auto& [openHere, openThere] : cases)
+    {
+        SCOPED_TRACE (&openHere - &cases[0].openHere);
+        openHere();
+        openThere();
+
+        const juce::Component::SafePointer opened (modal<juce::Component>());
+        ASSERT_TRUE (other.isParentOf (opened) || dynamic_cast<GUIAboutPage*> (opened.getComponent()) != nullptr);
+
+        closeEditor();
+        deliverMessages();
+        ASSERT_NE (opened, nullptr);
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+
+        opened->exitModalState (0);
+        ASSERT_SOON (opened == nullptr);
+        openEditor();
+    }
 }
 
 TEST_F (Menu, AnnouncesANewerVersionOnlyWhileTheCheckIsOn)

@@ -2,6 +2,8 @@
 #include "support/FullDisk.h"
 #include "support/WithEditor.h"
 
+#include <filesystem>
+
 namespace
 {
 /** A menu's texts, with "-" for a separator and a sub-menu in brackets. */
@@ -26,6 +28,34 @@ juce::String outlineOf (const juce::PopupMenu& menu)
 std::string outline (const juce::PopupMenu& menu)
 {
     return outlineOf (menu).toStdString();
+}
+
+/** The preset listing's texts without separators, sorted, since folders list in the file system's order. */
+std::string sortedListing (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    {
+        const auto& item = items.getItem();
+
+        if (item.subMenu != nullptr)
+            texts.add (item.text + "[" + sortedListing (*item.subMenu) + "]");
+        else if (! item.isSeparator && item.text != "Open Preset Folder")
+            texts.add (item.text);
+    }
+
+    texts.sort (true);
+    return texts.joinIntoString ("|").toStdString();
+}
+
+const juce::PopupMenu& presetsMenuOf (const juce::PopupMenu& menu)
+{
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+        if (items.getItem().text == "Presets")
+            return *items.getItem().subMenu;
+
+    throw std::logic_error ("no preset listing");
 }
 
 struct Preset : WithEditor
@@ -80,6 +110,84 @@ TEST_F (Preset, FoldersBecomeSubMenusWithoutFollowingLinksInCircles)
     EXPECT_EQ (outline (editor->menu.build()),
                "Undo|Redo|-|Presets[Vocals[a.b]|-|top|-|Open Preset Folder]|Save Preset As...|Load Preset...|"
                "Default Preset|-|GUI Scale[80%|100%|125%|150%]|-|About Zibilo|Support");
+}
+
+TEST_F (Preset, ListsEachFolderOnceWhereverLinksLeadAndPresetsReachedThroughThem)
+{
+    const auto shared = folder.getSiblingFile ("Shared");
+
+    for (const auto* path : { "Vocals/v.zblopreset", "Vocals/Soft/vs.zblopreset", "../Shared/s.zblopreset",
+                              "../Shared/Deep/d.zblopreset" })
+        write (path, soft);
+
+    // A folder that lies in the tree keeps its own place. A folder outside it is listed where a link first leads to it.
+    shared.createSymbolicLink (folder.getChildFile ("Shared"), true);
+    shared.createSymbolicLink (folder.getChildFile ("Vocals/AlsoShared"), true);
+    folder.getChildFile ("Vocals/Soft").createSymbolicLink (folder.getChildFile ("Favourite"), true);
+    shared.getChildFile ("s.zblopreset").createSymbolicLink (folder.getChildFile ("linked.zblopreset"), true);
+
+    EXPECT_EQ (sortedListing (presetsMenuOf (editor->menu.build())), "linked|Shared[Deep[d]|s]|Vocals[Soft[vs]|v]");
+    choose ("linked");
+    EXPECT_EQ (processor.getPresetPath(), folder.getChildFile ("linked.zblopreset").getFullPathName());
+}
+
+TEST_F (Preset, FoldersThatAllLinkToEachOtherListAtOnce)
+{
+    // Every path through such folders used to be listed: some 25 s for eight of them, and a factorial more for each.
+    for (const auto numFolders : { 8, 9 })
+    {
+        folder.deleteRecursively();
+        juce::StringArray expected;
+
+        for (auto i = 1; i <= numFolders; ++i)
+        {
+            const juce::String name (i);
+            write ("Folder" + name + "/preset" + name + ".zblopreset", soft);
+            expected.add ("Folder" + name + "[preset" + name + "]");
+
+            for (auto j = 1; j <= numFolders; ++j)
+                if (j != i)
+                    folder.getChildFile ("Folder" + juce::String (j))
+                        .createSymbolicLink (folder.getChildFile ("Folder" + name + "/to" + juce::String (j)), true);
+        }
+
+        const auto startMs = juce::Time::getMillisecondCounterHiRes();
+        const auto menu = editor->menu.build();
+        const auto buildMs = juce::Time::getMillisecondCounterHiRes() - startMs;
+
+        EXPECT_EQ (sortedListing (presetsMenuOf (menu)), expected.joinIntoString ("|")) << numFolders << " folders";
+        EXPECT_LT (buildMs, 1000.0) << numFolders << " folders";
+    }
+}
+
+TEST_F (Preset, IsUpdatedThroughALinkThatStaysALink)
+{
+    const auto target = write ("Real/Target.zblopreset", soft);
+    const auto middle = folder.getChildFile ("Middle.zblopreset");
+    const auto link = folder.getChildFile ("Link.zblopreset");
+    const auto circle = folder.getChildFile ("Circle.zblopreset");
+
+    std::filesystem::create_symlink ("Real/Target.zblopreset", middle.getFullPathName().toStdString());
+    middle.createSymbolicLink (link, true);
+    circle.createSymbolicLink (circle, true);
+
+    choose ("Link");
+    configure (processor, { { Slot::thresh, "-33" } });
+    choose ("Update 'Link'");
+
+    EXPECT_EQ (read (target), stateOf (processor));
+    EXPECT_TRUE (link.isSymbolicLink() && middle.isSymbolicLink());
+
+    configure (processor, { { Slot::thresh, "-20" } });
+    const auto saved = stateOf (processor);
+    chooseFileThrough ("Save Preset As...", "Middle.zblopreset");
+    EXPECT_EQ (read (target), saved);
+    EXPECT_TRUE (middle.isSymbolicLink());
+
+    chooseFileThrough ("Save Preset As...", "Circle.zblopreset");
+    answerAlert ("OK");
+    EXPECT_TRUE (circle.isSymbolicLink());
+    EXPECT_EQ (processor.getPresetPath(), middle.getFullPathName());
 }
 
 TEST_F (Preset, IsSavedLoadedUndoneUpdatedAndReset)
