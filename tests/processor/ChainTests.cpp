@@ -188,8 +188,12 @@ TEST_F (Chain, PassesABlockUnchangedRatherThanWaitForAPreparation)
         std::function<void()> play;
     } listener;
 
-    std::optional<Audio> output;
-    listener.play = [&] { output = process (processor, voice); };
+    std::optional<Audio> output, bypassedOutput;
+    listener.play = [&]
+    {
+        output = process (processor, voice);
+        bypassedOutput = processBypassed (processor, voice);
+    };
 
     configure (processor, allOn);
     processor.addListener (&listener);
@@ -197,6 +201,7 @@ TEST_F (Chain, PassesABlockUnchangedRatherThanWaitForAPreparation)
     processor.removeListener (&listener);
 
     EXPECT_EQ (differenceDb (output.value(), voice), identicalDb);
+    EXPECT_EQ (differenceDb (bypassedOutput.value(), voice), identicalDb);
 }
 
 TEST_F (Chain, SplitsABlockLongerThanPrepared)
@@ -222,6 +227,13 @@ TEST_F (Chain, RecoversFromSamplesThatAreNotAudio)
 
             EXPECT_TRUE (std::isfinite (levelDb (output)));
             EXPECT_LT (differenceDb (output, clean, damagedAt + recoveryTime), -120.0) << bad << " at " << quality;
+
+            // The chain hears it in the host's bypass as well, and is clean when the bypass ends.
+            ZibiloAudioProcessor bypassed;
+            configure (bypassed, settings);
+            prepare (bypassed);
+            EXPECT_TRUE (std::isfinite (levelDb (processBypassed (bypassed, damaged))));
+            EXPECT_TRUE (std::isfinite (levelDb (process (bypassed, voice)))) << bad << " at " << quality;
         }
     }
 }
@@ -301,8 +313,16 @@ TEST_F (Chain, AllocatesOnlyAfterAChangeOfQuality)
 
     const auto allocationsOfOneBlock = [&]
     {
+        auto block = slice (audio, 0, 1 + random.nextInt (audio.getNumSamples()));
+        juce::MidiBuffer noMidi;
         const auto before = allocationsOnThisThread();
-        processBlock (processor, slice (audio, 0, 1 + random.nextInt (audio.getNumSamples())));
+
+        // Bypassed by the host, or not.
+        if (random.nextBool())
+            processor.processBlockBypassed (block, noMidi);
+        else
+            processor.processBlock (block, noMidi);
+
         return allocationsOnThisThread() - before;
     };
 
