@@ -12,7 +12,7 @@ class BypassDelay
 {
 public:
     /** Makes room for blocks of up to longestBlock samples, played up to longestDelay samples late. While the channel
-        count stays, what it remembers stays too, so that a preparation in the middle of a bypass moves nothing.
+        count stays, what it remembers stays too, so that a preparation in the middle of a bypass leaves no gap.
     */
     void prepare (int numChannels, int longestDelay, int longestBlock);
 

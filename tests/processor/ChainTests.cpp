@@ -102,7 +102,7 @@ TEST_F (Chain, SwitchingTheHostsBypassMovesNothingInTime)
     // stays (-84 dB at 4x), while a bypass that moved in time would leave about -6 dB.
     const auto tone = sine (2, 48000, 200.0 / 48000.0, -6.0);
 
-    for (const auto [quality, mostDb] : { std::pair ("1X", identicalDb), { "4x", -80.0 } })
+    for (const auto& [quality, mostDb] : { std::pair ("1X", identicalDb), { "4x", -80.0 } })
     {
         ZibiloAudioProcessor fresh;
         configure (fresh, { { Slot::oversample, quality }, { Slot::lookahead, "on" } });
