@@ -27,6 +27,9 @@ void ZibiloAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     prepareMeters();
     prepareOutputStages();
 
+    // Long enough for the lookahead, whether or not it is on now.
+    bypassDelay.prepare (numChannels, latencyInSamples (true), hostBlockSize);
+
     isPrepared = true;
     updateLatency();
 }
@@ -108,9 +111,15 @@ void ZibiloAudioProcessor::prepareOutputStages()
     bypassFade.prepare (oversampledRate, isOn (Slot::bypass));
 }
 
+/** In whole samples at the host's rate: the lookahead's window loses its last fraction of a host sample. */
+int ZibiloAudioProcessor::latencyInSamples (bool lookaheadOn) const
+{
+    const auto lookaheadSamples = lookaheadOn ? lookAhead.getWindowSize() >> oversamplingOrder : 0;
+    return (int) oversampler->getLatencyInSamples() + lookaheadSamples;
+}
+
 /** The host hears of it only when the latency has changed. */
 void ZibiloAudioProcessor::updateLatency()
 {
-    const auto lookaheadSamples = isOn (Slot::lookahead) ? lookAhead.getWindowSize() >> oversamplingOrder : 0;
-    setLatencySamples ((int) oversampler->getLatencyInSamples() + lookaheadSamples);
+    setLatencySamples (latencyInSamples (isOn (Slot::lookahead)));
 }

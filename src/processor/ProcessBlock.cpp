@@ -24,6 +24,17 @@ void silenceInvalidSamples (juce::AudioBuffer<float>& buffer)
 
 void ZibiloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+/** The chain runs on unheard, so that its delays, filters and detectors are current when the bypass ends. */
+void ZibiloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     const std::unique_lock lock (processingLock, std::try_to_lock);
 
     if (! lock.owns_lock() || ! isPrepared || buffer.getNumSamples() == 0)
@@ -41,7 +52,14 @@ void ZibiloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         const auto length = std::min (hostBlockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
-        deEss (beginBlock (part));
+        silenceInvalidSamples (part);
+        bypassDelay.remember (part);
+
+        const auto block = beginBlock (part);
+        deEss (block);
+
+        if (hostBypassed)
+            bypassDelay.playDelayed (part, latencyInSamples (block.lookaheadOn));
     }
 
     updateLatency();
@@ -72,8 +90,6 @@ ZibiloAudioProcessor::BlockContext ZibiloAudioProcessor::beginBlock (juce::Audio
 
 void ZibiloAudioProcessor::deEss (const BlockContext& block)
 {
-    silenceInvalidSamples (block.buffer);
-
     if (block.msActive)
         msConverter.encode (block.buffer);
 

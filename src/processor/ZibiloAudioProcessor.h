@@ -6,6 +6,7 @@
 #include "dsp/MSConverter.h"
 #include "dsp/SaturationProcessor.h"
 #include "processor/BackgroundTasks.h"
+#include "processor/BypassDelay.h"
 #include "processor/BypassFade.h"
 #include "processor/GUIMeterValueTimer.h"
 #include "processor/GUIUndoRedo.h"
@@ -45,7 +46,9 @@ public:
     using AudioProcessor::processBlock;
     using AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+    /** The host's bypass: the dry signal, as late as the processed signal would be. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     //== State =========================================================================================================
     void getStateInformation (juce::MemoryBlock&) override;
@@ -106,9 +109,11 @@ private:
     void prepareSideChain();
     void prepareMeters();
     void prepareOutputStages();
+    int latencyInSamples (bool lookaheadOn) const;
     void updateLatency();
 
     // ProcessBlock.cpp
+    void process (juce::AudioBuffer<float>&, bool hostBypassed);
     BlockContext beginBlock (juce::AudioBuffer<float>&);
     void deEss (const BlockContext&);
     void upsample (const BlockContext&);
@@ -159,6 +164,7 @@ private:
     SaturationProcessor saturator;
     juce::dsp::FirstOrderTPTFilter<float> hicutFilter;
     BypassFade bypassFade;
+    BypassDelay bypassDelay;
 
     // Rows of oversampled samples. None carries anything from one block to the next.
     std::vector<float> workBlock;

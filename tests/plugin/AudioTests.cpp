@@ -92,6 +92,46 @@ TEST_F (BuiltPlugin, ReportsTheDelayThatItHas)
     }
 }
 
+TEST_F (BuiltPlugin, KeepsItsDelayInTheHostsBypass)
+{
+    plugin.set ("Quality", "2X");
+    plugin.set ("Lookahead", "On");
+    plugin.prepare (48000.0, 2);
+
+    const auto latency = instance.getLatencySamples();
+    EXPECT_GT (latency, 96) << "the lookahead and the oversampling";
+
+    // Far below the band the plug-in leaves a tone as it is, only later, but for its oversampling filters' error.
+    constexpr auto blockSize = HostedPlugin::blockSize, numBlocks = 60;
+    const auto tone = sine (2, blockSize * numBlocks, 200.0 / 48000.0, -6.0);
+    const auto late =
+        generate (2, tone.getNumSamples(),
+                  [&] (int channel, int i) { return i < latency ? 0.0f : tone.getSample (channel, i - latency); });
+
+    auto audio = tone;
+    juce::MidiBuffer noMidi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        auto part = slice (audio, block * blockSize, blockSize);
+        const auto bypassed = block % 6 >= 3;
+
+        if (bypassed)
+            instance.processBlockBypassed (part, noMidi);
+        else
+            instance.processBlock (part, noMidi);
+
+        if (bypassed)
+        {
+            auto expected = late;
+            EXPECT_EQ (differenceDb (part, slice (expected, block * blockSize, blockSize)), identicalDb)
+                << "block " << block;
+        }
+    }
+
+    EXPECT_LT (differenceDb (audio, late, latency), -80.0);
+}
+
 TEST_F (BuiltPlugin, BringsBackEveryValueAndThePresetPath)
 {
     const juce::String path (juce::CharPointer_UTF8 ("/Stimmen/Zo\xc3\xab \xe5\xa3\xb0 \xf0\x9f\x8e\xa4.zblopreset"));

@@ -19,18 +19,159 @@ Audio render (const Settings& settings, const Audio& input, int preparedSize = 5
     prepare (fresh, 48000.0, input.getNumChannels(), preparedSize);
     return process (fresh, input, blockSize);
 }
+
+/** As the host plays it while its own bypass is on. */
+Audio processBypassed (ZibiloAudioProcessor& processor, const Audio& input, int blockSize = 512)
+{
+    Audio audio;
+    audio.makeCopyOf (input);
+    juce::MidiBuffer noMidi;
+
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        auto block = slice (audio, start, std::min (blockSize, audio.getNumSamples() - start));
+        processor.processBlockBypassed (block, noMidi);
+    }
+
+    return audio;
+}
+
+/** The audio from sample from on, delay samples late, with silence before it. */
+Audio delayed (const Audio& audio, int delay, int from = 0)
+{
+    return generate (audio.getNumChannels(), audio.getNumSamples() - from,
+                     [&] (int channel, int i)
+                     { return i + from < delay ? 0.0f : audio.getSample (channel, i + from - delay); });
+}
+
+Audio part (const Audio& audio, int from, int length)
+{
+    Audio copy (audio.getNumChannels(), length);
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        copy.copyFrom (channel, 0, audio, channel, from, length);
+
+    return copy;
+}
 } // namespace
 
-TEST_F (Chain, LeavesABlockAloneBeforeAnyPreparationAndInTheHostsBypass)
+TEST_F (Chain, LeavesABlockAloneBeforeAnyPreparation)
 {
     configure (processor, allOn);
     EXPECT_EQ (differenceDb (process (processor, voice), voice), identicalDb);
+    EXPECT_EQ (differenceDb (processBypassed (processor, voice), voice), identicalDb);
+}
 
-    auto audio = voice;
-    juce::MidiBuffer noMidi;
-    prepare (processor);
-    processor.processBlockBypassed (audio, noMidi);
-    EXPECT_EQ (differenceDb (audio, voice), identicalDb);
+TEST_F (Chain, HostsBypassPlaysTheBlockUnchangedAsLateAsTheLatency)
+{
+    for (const auto rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto* quality : { "1X", "2X", "4x", "8x", "16x" })
+        {
+            for (const auto* lookahead : { "off", "on" })
+            {
+                for (const auto numChannels : { 1, 2 })
+                {
+                    ZibiloAudioProcessor fresh;
+                    configure (fresh,
+                               allOn + Settings { { Slot::oversample, quality }, { Slot::lookahead, lookahead } });
+                    prepare (fresh, rate, numChannels);
+
+                    // Longer blocks than prepared, and an impulse to make the delay plain to see.
+                    auto input = noise (numChannels, 3000);
+                    input.setSample (0, 1000, 1.0f);
+
+                    const auto latency = fresh.getLatencySamples();
+                    const auto output = processBypassed (fresh, input, 700);
+
+                    EXPECT_EQ (differenceDb (output, delayed (input, latency)), identicalDb)
+                        << rate << " Hz, " << quality << ", lookahead " << lookahead << ", " << numChannels
+                        << " channels: the impulse came out at "
+                        << std::ranges::max_element (output.getReadPointer (0), output.getReadPointer (0) + 3000)
+                               - output.getReadPointer (0)
+                        << " for a latency of " << latency;
+                }
+            }
+        }
+    }
+}
+
+TEST_F (Chain, SwitchingTheHostsBypassMovesNothingInTime)
+{
+    // Far below the band the chain leaves a tone as it is, only later; above 1X the oversampling filters' own error
+    // stays (-84 dB at 4x), while a bypass that moved in time would leave about -6 dB.
+    const auto tone = sine (2, 48000, 200.0 / 48000.0, -6.0);
+
+    for (const auto& [quality, mostDb] : { std::pair ("1X", identicalDb), { "4x", -80.0 } })
+    {
+        ZibiloAudioProcessor fresh;
+        configure (fresh, { { Slot::oversample, quality }, { Slot::lookahead, "on" } });
+        prepare (fresh);
+
+        auto audio = tone;
+        juce::Random random (7);
+        juce::MidiBuffer noMidi;
+
+        for (int start = 0, block = 0; start < audio.getNumSamples(); ++block)
+        {
+            auto part = slice (audio, start, std::min (1 + random.nextInt (1024), audio.getNumSamples() - start));
+            start += part.getNumSamples();
+
+            if (block % 2 == 0)
+                fresh.processBlock (part, noMidi);
+            else
+                fresh.processBlockBypassed (part, noMidi);
+        }
+
+        const auto latency = fresh.getLatencySamples();
+        EXPECT_LE (differenceDb (audio, delayed (tone, latency), latency), mostDb) << quality;
+    }
+}
+
+TEST_F (Chain, HostsBypassFollowsAChangeOfLatency)
+{
+    constexpr auto processed = 1024, beforeChange = 2048, length = 6000;
+
+    const struct
+    {
+        const char* change;
+        Settings before, after;
+        int preparedSizeAfter = 0;
+    } changes[] {
+        { "lookahead on", { { Slot::lookahead, "off" } }, { { Slot::lookahead, "on" } } },
+        { "lookahead off", { { Slot::lookahead, "on" } }, { { Slot::lookahead, "off" } } },
+        { "up to 16x", { { Slot::lookahead, "on" } }, { { Slot::oversample, "16x" } } },
+        { "down to 2X", { { Slot::oversample, "16x" } }, { { Slot::oversample, "2X" } } },
+        { "longer blocks", { { Slot::lookahead, "on" } }, {}, 4096 },
+    };
+
+    const auto input = noise (2, length);
+
+    for (const auto& [change, before, after, preparedSizeAfter] : changes)
+    {
+        ZibiloAudioProcessor fresh, reference;
+        configure (fresh, before);
+        configure (reference, before + after);
+        prepare (fresh);
+        prepare (reference);
+
+        // The bypass starts with what was processed, and goes on with what it had before the change.
+        process (fresh, part (input, 0, processed));
+        EXPECT_EQ (differenceDb (processBypassed (fresh, part (input, processed, beforeChange - processed)),
+                                 delayed (part (input, 0, beforeChange), fresh.getLatencySamples(), processed)),
+                   identicalDb)
+            << change;
+
+        configure (fresh, after);
+
+        if (preparedSizeAfter > 0)
+            prepare (fresh, 48000.0, 2, preparedSizeAfter);
+
+        const auto output = processBypassed (fresh, part (input, beforeChange, length - beforeChange), 1000);
+        EXPECT_EQ (fresh.getLatencySamples(), reference.getLatencySamples()) << change;
+        EXPECT_EQ (differenceDb (output, delayed (input, reference.getLatencySamples(), beforeChange)), identicalDb)
+            << change;
+    }
 }
 
 TEST_F (Chain, PassesABlockUnchangedRatherThanWaitForAPreparation)
@@ -47,8 +188,12 @@ TEST_F (Chain, PassesABlockUnchangedRatherThanWaitForAPreparation)
         std::function<void()> play;
     } listener;
 
-    std::optional<Audio> output;
-    listener.play = [&] { output = process (processor, voice); };
+    std::optional<Audio> output, bypassedOutput;
+    listener.play = [&]
+    {
+        output = process (processor, voice);
+        bypassedOutput = processBypassed (processor, voice);
+    };
 
     configure (processor, allOn);
     processor.addListener (&listener);
@@ -56,6 +201,7 @@ TEST_F (Chain, PassesABlockUnchangedRatherThanWaitForAPreparation)
     processor.removeListener (&listener);
 
     EXPECT_EQ (differenceDb (output.value(), voice), identicalDb);
+    EXPECT_EQ (differenceDb (bypassedOutput.value(), voice), identicalDb);
 }
 
 TEST_F (Chain, SplitsABlockLongerThanPrepared)
@@ -81,6 +227,13 @@ TEST_F (Chain, RecoversFromSamplesThatAreNotAudio)
 
             EXPECT_TRUE (std::isfinite (levelDb (output)));
             EXPECT_LT (differenceDb (output, clean, damagedAt + recoveryTime), -120.0) << bad << " at " << quality;
+
+            // The chain hears it in the host's bypass as well, and is clean when the bypass ends.
+            ZibiloAudioProcessor bypassed;
+            configure (bypassed, settings);
+            prepare (bypassed);
+            EXPECT_TRUE (std::isfinite (levelDb (processBypassed (bypassed, damaged))));
+            EXPECT_TRUE (std::isfinite (levelDb (process (bypassed, voice)))) << bad << " at " << quality;
         }
     }
 }
@@ -160,8 +313,16 @@ TEST_F (Chain, AllocatesOnlyAfterAChangeOfQuality)
 
     const auto allocationsOfOneBlock = [&]
     {
+        auto block = slice (audio, 0, 1 + random.nextInt (audio.getNumSamples()));
+        juce::MidiBuffer noMidi;
         const auto before = allocationsOnThisThread();
-        processBlock (processor, slice (audio, 0, 1 + random.nextInt (audio.getNumSamples())));
+
+        // Bypassed by the host, or not.
+        if (random.nextBool())
+            processor.processBlockBypassed (block, noMidi);
+        else
+            processor.processBlock (block, noMidi);
+
         return allocationsOnThisThread() - before;
     };
 
