@@ -37,8 +37,6 @@ ZibiloAudioProcessorEditor::ZibiloAudioProcessorEditor (ZibiloAudioProcessor& ow
 
     setLookAndFeel (customLookAndFeel.get());
 
-    focusRest.setWantsKeyboardFocus (true);
-    focusRest.setExplicitFocusOrder (1);
     addAndMakeVisible (focusRest);
 
     addHeaderAndFooter();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FocusRest.h"
 #include "editor/GUIABButton.h"
 #include "editor/GUIBypassButton.h"
 #include "editor/GUIFaderWithMeter.h"
@@ -133,10 +134,7 @@ private:
     GUIFader::LabelDoubleClick intensityCaptionClicks { intensityCaption, intensityKnob };
     GUIFader::LabelDoubleClick sharpnessCaptionClicks { sharpnessCaption, sharpnessKnob };
 
-    /** Holds the keyboard focus when nothing else asks for it. JUCE would give it to the first button, and a stray
-        Return would then switch A and B.
-    */
-    juce::Component focusRest;
+    FocusRest focusRest;
 
     juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
     TopLevelWindowDelayedRepainter delayedRepainter { *this };
