@@ -58,11 +58,11 @@ public:
     GUIKnob attackKnob { processor.parameter (Slot::atk) };
     GUIKnob releaseKnob { processor.parameter (Slot::rel) };
 
-    GUISliderLabel thresholdValueLabel { processor.parameter (Slot::thresh) };
-    GUISliderLabel intensityValueLabel { processor.parameter (Slot::ratio) };
-    GUISliderLabel sharpnessValueLabel { processor.parameter (Slot::knee) };
-    GUISliderLabel attackValueLabel { processor.parameter (Slot::atk) };
-    GUISliderLabel releaseValueLabel { processor.parameter (Slot::rel) };
+    GUISliderLabel thresholdValueLabel { processor.parameter (Slot::thresh), thresholdKnob };
+    GUISliderLabel intensityValueLabel { processor.parameter (Slot::ratio), intensityKnob };
+    GUISliderLabel sharpnessValueLabel { processor.parameter (Slot::knee), sharpnessKnob };
+    GUISliderLabel attackValueLabel { processor.parameter (Slot::atk), attackKnob };
+    GUISliderLabel releaseValueLabel { processor.parameter (Slot::rel), releaseKnob };
 
     GUIFourButtons bandRangeButtons { processor.parameter (Slot::freqLo), processor.parameter (Slot::freqHi) };
     GUILookAheadBox lookaheadBox { processor.parameter (Slot::lookahead), *customLookAndFeel };

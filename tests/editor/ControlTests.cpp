@@ -264,6 +264,74 @@ TEST_F (Controls, TakeTypedValues)
     EXPECT_EQ (textOf (Slot::atk), "9.0") << "a click that takes the focus commits";
 }
 
+/** Whatever a drag of the control does to the undo history, a value typed for it does too. */
+TEST_F (Controls, EachTakesATypedValueIntoTheUndoHistoryAsADragWould)
+{
+    auto& panel = editor->varionControls;
+    auto& popup = editor->popupEditor;
+
+    const auto intoBox = [this] (const juce::Component& control)
+    { return [this, &control] { doubleClick (on (control)); }; };
+    const auto intoPopup = [this, &popup] (std::function<Point()> place)
+    {
+        return [this, &popup, place]
+        {
+            moveTo (place());
+            ASSERT_SOON (popup.isVisible());
+            doubleClick (on (popup));
+        };
+    };
+
+    // The two presses of a double-click on a panel knob are each an empty drag of it.
+    const struct
+    {
+        Slot::Index slot;
+        std::function<void()> open;
+        const char* typed;
+        std::string result;
+        bool isUndoable = true;
+        std::string heard = "(=)";
+    } cases[] { { Slot::thresh, intoBox (editor->thresholdValueLabel), "33", "-33.0" },
+                { Slot::ratio, intoBox (editor->intensityValueLabel), "7", "7.0" },
+                { Slot::knee, intoBox (editor->sharpnessValueLabel), "-4", "-4.0" },
+                { Slot::atk, intoBox (editor->attackValueLabel), "9", "9.0", false },
+                { Slot::rel, intoBox (editor->releaseValueLabel), "9", "9.0", false },
+                { Slot::mix, intoBox (panel.mix), "25", "25", true, "()()(=)" },
+                { Slot::stereolink, intoBox (panel.stereoLink), "25", "25.0", true, "()()(=)" },
+                { Slot::output, intoPopup ([this] { return onFaderThumb(); }), "12", "12.0" },
+                { Slot::freqLo, intoPopup ([&] { return onHandle (panel.frequencyRange.lowSlider); }), "3", "3.0" },
+                { Slot::freqHi, intoPopup ([&] { return onHandle (panel.frequencyRange.highSlider); }), "12", "12.0" },
+                { Slot::hicut, intoPopup ([&] { return on (panel.hicut); }), "5", "5.0" },
+                { Slot::saturation, intoPopup ([&] { return on (panel.saturation); }), "40", "40" } };
+
+    const auto defaults = stateOf (processor);
+
+    for (const auto& [slot, open, typed, result, isUndoable, heard] : cases)
+    {
+        SCOPED_TRACE (processor.parameter (slot).getName (32));
+        log.clear();
+        open();
+        awaitRecording(); // Of the presses, which change nothing.
+        enter (typed);
+        awaitRecording();
+
+        EXPECT_EQ (textOf (slot), result);
+        EXPECT_EQ (log.of (slot), heard);
+        EXPECT_EQ (log.numEditedParameters(), 1u);
+        EXPECT_EQ (processor.undoHistory.canUndo(), isUndoable);
+
+        if (isUndoable)
+        {
+            choose ("Undo");
+            EXPECT_EQ (processor.valueOf (slot), processor.parameter (slot).getDefaultValue());
+            EXPECT_FALSE (processor.undoHistory.canUndo()) << "one typed value is one entry";
+        }
+
+        restore (processor, defaults);
+        editor->refreshGUI();
+    }
+}
+
 TEST_F (Controls, AReturnTooManyAfterTypingPressesNoButton)
 {
     doubleClick (on (editor->thresholdValueLabel));
