@@ -44,6 +44,28 @@ struct Controls : WithEditor
         return edge.localPointToGlobal (edge.getHandle().getCentre()).toInt();
     }
     Point onFaderThumb() const { return on (editor->outputFader.slider, 0.5f, 0.65f); }
+
+    /** Holds Alt for the press only: a window manager may take Alt and a drag for itself. */
+    void pressWithAlt (Point point)
+    {
+        moveTo (point);
+        const auto [exitCode, output] =
+            Subprocess::run ({ "xdotool", "keydown", "alt", "mousedown", "1", "keyup", "alt" });
+        ASSERT_EQ (exitCode, 0) << output;
+        deliverMessages();
+    }
+
+    /** Whether every value lies inside a gesture, and every gesture is closed. */
+    static bool isBalanced (const std::string& heard)
+    {
+        auto depth = 0;
+
+        for (const auto event : heard)
+            if ((depth += event == '(' ? 1 : event == ')' ? -1 : 0) < 0 || (event == '=' && depth == 0))
+                return false;
+
+        return depth == 0;
+    }
 };
 } // namespace
 
@@ -197,6 +219,68 @@ TEST_F (Controls, TheFadersThumbDoesNotJumpAndASlowDragIsOneUndoEntry)
     awaitRecording();
     processor.undoHistory.undo();
     EXPECT_EQ (textOf (Slot::output), "0.0");
+}
+
+/** An Alt-click resets a control inside a gesture of its own, and starts no drag: moving the mouse before letting go
+    sends the host nothing, and the undo history does not record in the middle of it.
+*/
+TEST_F (Controls, AnAltClickResetsAndTheDragAfterItStaysOutOfTheHostsWay)
+{
+    auto& panel = editor->varionControls;
+    const std::pair<Slot::Index, std::function<Point()>> places[] {
+        { Slot::output, [this] { return onFaderThumb(); } },
+        { Slot::thresh, [this] { return on (editor->thresholdKnob, 0.5f, 0.2f); } },
+        { Slot::ratio, [this] { return on (editor->intensityKnob); } },
+        { Slot::hicut, [&] { return on (panel.hicut); } },
+        { Slot::saturation, [&] { return on (panel.saturation); } }
+    };
+
+    for (const auto& [slot, place] : places)
+    {
+        SCOPED_TRACE (processor.parameter (slot).getName (32));
+        auto& parameter = processor.parameter (slot);
+
+        while (processor.undoHistory.canUndo())
+            processor.undoHistory.undo();
+
+        parameter.setValueNotifyingHost (0.9f);
+        editor->refreshGUI();
+        log.clear();
+
+        const auto start = place();
+        pressWithAlt (start);
+        EXPECT_EQ (processor.valueOf (slot), parameter.getDefaultValue());
+
+        for (const auto pixels : { 15, 30 })
+        {
+            moveTo (start + Point (pixels, -pixels));
+            awaitRecording();
+            EXPECT_FALSE (processor.undoHistory.canUndo()) << "recorded in mid-drag";
+        }
+
+        release();
+        awaitRecording();
+        EXPECT_EQ (processor.valueOf (slot), parameter.getDefaultValue());
+        EXPECT_EQ (log.of (slot), "(=)");
+    }
+}
+
+/** Double-clicks on the thumb, beside it and on the caption, drags from both, and an Alt-click with a drag after it. */
+TEST_F (Controls, EveryValueOfTheFaderLiesInsideAGesture)
+{
+    const auto offThumb = on (editor->outputFader.slider, 0.5f, 0.2f);
+    log.clear();
+
+    doubleClick (onFaderThumb());
+    doubleClick (offThumb);
+    doubleClick (on (editor->outputCaption));
+    drag (onFaderThumb(), { 0, -40 });
+    drag (offThumb, { 0, 40 });
+    pressWithAlt (offThumb);
+    moveTo (offThumb + Point (0, 30));
+    release();
+
+    EXPECT_TRUE (isBalanced (log.of (Slot::output))) << log.of (Slot::output);
 }
 
 TEST_F (Controls, TheBandMovesAsAWholeAndItsButtonsFollow)
