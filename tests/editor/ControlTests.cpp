@@ -307,6 +307,16 @@ TEST_F (Controls, TheBandMovesAsAWholeAndItsButtonsFollow)
     doubleClick (onHandle (range.lowSlider));
     EXPECT_EQ (textOf (Slot::freqLo), "5.0");
     EXPECT_EQ (processor.valueOf (Slot::freqHi), high);
+
+    // On the band itself, where no slider takes the presses, it resets both edges, and that is an edit to undo.
+    awaitRecording();
+    const auto edges = [this] { return textOf (Slot::freqLo) + " to " + textOf (Slot::freqHi); };
+    const auto before = edges();
+    doubleClick (on (range, 0.5f));
+    EXPECT_EQ (edges(), "5.0 to 10.0");
+    awaitRecording();
+    processor.undoHistory.undo();
+    EXPECT_EQ (edges(), before);
 }
 
 TEST_F (Controls, AnAuditionHalfSwitchesItsModeOnAndOff)
