@@ -65,11 +65,10 @@ void GUIFader::mouseDown (const juce::MouseEvent& event)
     if (! slider.getBounds().toFloat().contains (event.position))
         return;
 
-    // The slider's press also opens the change gesture.
+    // The slider's press opens the change gesture, unless it is an Alt-click, which resets the value inside a gesture
+    // of its own and starts no drag.
     slider.setSliderSnapsToMousePosition (! getThumbArea().contains (event.position));
     slider.mouseDown (event);
-
-    dragging = true;
     lastMousePosition = event.position;
 }
 
@@ -78,13 +77,13 @@ void GUIFader::mouseDrag (const juce::MouseEvent& event)
     const auto rise = std::exchange (lastMousePosition, event.position).y - event.position.y;
 
     // At once, or the drag's last value would reach the host after the gesture's end.
-    if (dragging)
+    if (isDragging())
         slider.setValue (slider.getValue() + rise / getTravel(), juce::sendNotificationSync);
 }
 
 void GUIFader::mouseUp (const juce::MouseEvent& event)
 {
-    if (std::exchange (dragging, false))
+    if (isDragging())
         slider.mouseUp (event);
 }
 

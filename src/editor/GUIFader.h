@@ -47,6 +47,8 @@ private:
     /** How far the thumb moves over the whole range. */
     float getTravel() const { return (float) getHeight() - getThumbArea().getHeight(); }
 
-    bool dragging = false;
+    /** The slider's own drag is the fader's, so that every value it sends lies inside the drag's gesture. */
+    bool isDragging() const { return slider.getThumbBeingDragged() >= 0; }
+
     juce::Point<float> lastMousePosition;
 };

@@ -3,7 +3,7 @@
 #include "editor/Layout.h"
 
 GUILookAheadBox::GUILookAheadBox (juce::AudioProcessorParameter& parameter, const CustomLookAndFeel& lookToUse)
-    : lookaheadSwitch (lookToUse), valueLabel (parameter), look (lookToUse)
+    : lookaheadSwitch (lookToUse), valueLabel (parameter, lookaheadSwitch), look (lookToUse)
 {
     makeCentred (caption, Palette::goldColour);
     valueLabel.setInterceptsMouseClicks (false, false);

@@ -1,7 +1,6 @@
 #include "editor/GUIPopupTextEditor.h"
 
 #include "editor/TextSliderEditBox.h"
-#include "processor/Parameters.h"
 
 namespace
 {
@@ -36,10 +35,10 @@ GUIPopupTextEditor::~GUIPopupTextEditor()
         component->removeMouseListener (this);
 }
 
-void GUIPopupTextEditor::add (juce::Component& component, juce::AudioProcessorParameter& parameter, Side side,
-                              Offset offset)
+void GUIPopupTextEditor::add (juce::Component& component, juce::Slider& control,
+                              juce::AudioProcessorParameter& parameter, Side side, Offset offset)
 {
-    entries.try_emplace (&component, Info { parameter, side, std::move (offset) });
+    entries.try_emplace (&component, Info { control, parameter, side, std::move (offset) });
     component.addMouseListener (this, false);
 }
 
@@ -165,8 +164,8 @@ void GUIPopupTextEditor::textEditorReturnKeyPressed (juce::TextEditor&)
     if (target == nullptr)
         return;
 
-    auto& parameter = entries.at (target).parameter;
-    setWithGesture (parameter, parameter.getValueForText (textBox.getText()));
+    const auto& entry = entries.at (target);
+    setAsDragOf (entry.control, entry.parameter, entry.parameter.getValueForText (textBox.getText()));
 
     setTextboxEditable (false);
     hoverLife = lifeAfterReturn;

@@ -27,14 +27,18 @@ public:
     explicit GUIPopupTextEditor (const CustomLookAndFeel&);
     ~GUIPopupTextEditor() override;
 
-    /** The component must outlive the box. Adding one a second time changes nothing. */
-    void add (juce::Component&, juce::AudioProcessorParameter&, Side, Offset);
+    /** Shows the parameter beside the component while the pointer is on it. A typed value is an edit of the control
+       that the parameter is bound to, which may be the component itself. Both must outlive the box. Adding a component
+       a second time changes nothing.
+    */
+    void add (juce::Component&, juce::Slider& control, juce::AudioProcessorParameter&, Side, Offset);
 
     juce::String getText() const { return textBox.getText(); }
 
 private:
     struct Info
     {
+        juce::Slider& control;
         juce::AudioProcessorParameter& parameter;
         Side side;
         Offset offset;

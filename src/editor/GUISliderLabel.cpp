@@ -3,7 +3,8 @@
 #include "editor/Layout.h"
 #include "editor/Palette.h"
 
-GUISliderLabel::GUISliderLabel (juce::AudioProcessorParameter& parameterToShow) : parameter (parameterToShow)
+GUISliderLabel::GUISliderLabel (juce::AudioProcessorParameter& parameterToShow, juce::Slider& controlToEdit)
+    : parameter (parameterToShow), control (controlToEdit)
 {
     makeCentred (*this, Palette::goldColour);
     updateText();
@@ -76,7 +77,7 @@ void GUISliderLabel::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (editBox == nullptr)
     {
-        editBox = std::make_unique<TextSliderEditBox> (parameter);
+        editBox = std::make_unique<TextSliderEditBox> (parameter, control);
         editBox->onCommit = [this] { updateText(); };
         addChildComponent (*editBox);
     }

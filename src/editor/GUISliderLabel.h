@@ -10,7 +10,8 @@
 class GUISliderLabel final : public juce::Label, private juce::Timer
 {
 public:
-    explicit GUISliderLabel (juce::AudioProcessorParameter&);
+    /** The control is the one that the parameter is bound to, which a typed value edits. It must outlive the label. */
+    GUISliderLabel (juce::AudioProcessorParameter&, juce::Slider& control);
 
     /** Shows the parameter's current value without waiting for the next poll. */
     void updateText();
@@ -32,6 +33,7 @@ private:
     void timerCallback() override;
 
     juce::AudioProcessorParameter& parameter;
+    juce::Slider& control;
     juce::Component* dragTarget = nullptr;
     std::optional<juce::MouseEvent> press;
     bool isDragging = false;

@@ -1,7 +1,5 @@
 #include "editor/TextSliderEditBox.h"
 
-#include "processor/Parameters.h"
-
 void fitTextToBox (juce::TextEditor& box)
 {
     box.setBorder ({});
@@ -9,7 +7,14 @@ void fitTextToBox (juce::TextEditor& box)
     box.setJustification (juce::Justification::centredLeft);
 }
 
-TextSliderEditBox::TextSliderEditBox (juce::AudioProcessorParameter& parameterToSet) : parameter (parameterToSet)
+void setAsDragOf (juce::Slider& control, juce::AudioProcessorParameter& parameter, float normalised)
+{
+    const juce::Slider::ScopedDragNotification drag (control);
+    parameter.setValueNotifyingHost (normalised);
+}
+
+TextSliderEditBox::TextSliderEditBox (juce::AudioProcessorParameter& parameterToSet, juce::Slider& controlToEdit)
+    : parameter (parameterToSet), control (controlToEdit)
 {
     fitTextToBox (*this);
     addListener (this);
@@ -58,7 +63,7 @@ void TextSliderEditBox::focusLost (FocusChangeType cause)
 
 void TextSliderEditBox::commit()
 {
-    setWithGesture (parameter, parameter.getValueForText (getText().removeCharacters ("\n")));
+    setAsDragOf (control, parameter, parameter.getValueForText (getText().removeCharacters ("\n")));
     setVisible (false);
 
     if (onCommit != nullptr)

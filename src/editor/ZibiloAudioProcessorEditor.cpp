@@ -38,8 +38,6 @@ ZibiloAudioProcessorEditor::ZibiloAudioProcessorEditor (ZibiloAudioProcessor& ow
 
     setLookAndFeel (customLookAndFeel.get());
 
-    focusRest.setWantsKeyboardFocus (true);
-    focusRest.setExplicitFocusOrder (1);
     addAndMakeVisible (focusRest);
 
     addHeaderAndFooter();
@@ -197,18 +195,18 @@ void ZibiloAudioProcessorEditor::registerPopupValues()
 
     const auto addBar = [&] (NormalisedSlider& bar, Slot::Index slot)
     {
-        popupEditor.add (bar, processor.parameter (slot), Side::above,
+        popupEditor.add (bar, bar, processor.parameter (slot), Side::above,
                          [&bar, handleOffset] { return juce::Point (handleOffset (bar, bar.getWidth()), 0.0f); });
     };
 
     const auto addEdge = [&] (GimpedSlider& edge, Slot::Index slot)
     {
-        popupEditor.add (edge, processor.parameter (slot), Side::above,
+        popupEditor.add (edge, edge, processor.parameter (slot), Side::above,
                          [&edge]
                          { return juce::Point (edge.getHandle().getCentreX() - (float) (edge.getWidth() / 2), 0.0f); });
     };
 
-    popupEditor.add (outputFader, processor.parameter (Slot::output), Side::right, besideFader);
+    popupEditor.add (outputFader, outputFader.slider, processor.parameter (Slot::output), Side::right, besideFader);
     addEdge (varionControls.frequencyRange.lowSlider, Slot::freqLo);
     addEdge (varionControls.frequencyRange.highSlider, Slot::freqHi);
     addBar (varionControls.saturation, Slot::saturation);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FocusRest.h"
 #include "editor/GUIABButton.h"
 #include "editor/GUIBypassButton.h"
 #include "editor/GUIFaderWithMeter.h"
@@ -57,11 +58,11 @@ public:
     GUIKnob attackKnob { processor.parameter (Slot::atk) };
     GUIKnob releaseKnob { processor.parameter (Slot::rel) };
 
-    GUISliderLabel thresholdValueLabel { processor.parameter (Slot::thresh) };
-    GUISliderLabel intensityValueLabel { processor.parameter (Slot::ratio) };
-    GUISliderLabel sharpnessValueLabel { processor.parameter (Slot::knee) };
-    GUISliderLabel attackValueLabel { processor.parameter (Slot::atk) };
-    GUISliderLabel releaseValueLabel { processor.parameter (Slot::rel) };
+    GUISliderLabel thresholdValueLabel { processor.parameter (Slot::thresh), thresholdKnob };
+    GUISliderLabel intensityValueLabel { processor.parameter (Slot::ratio), intensityKnob };
+    GUISliderLabel sharpnessValueLabel { processor.parameter (Slot::knee), sharpnessKnob };
+    GUISliderLabel attackValueLabel { processor.parameter (Slot::atk), attackKnob };
+    GUISliderLabel releaseValueLabel { processor.parameter (Slot::rel), releaseKnob };
 
     GUIFourButtons bandRangeButtons { processor.parameter (Slot::freqLo), processor.parameter (Slot::freqHi) };
     GUILookAheadBox lookaheadBox { processor.parameter (Slot::lookahead), *customLookAndFeel };
@@ -133,10 +134,7 @@ private:
     GUIFader::LabelDoubleClick intensityCaptionClicks { intensityCaption, intensityKnob };
     GUIFader::LabelDoubleClick sharpnessCaptionClicks { sharpnessCaption, sharpnessKnob };
 
-    /** Holds the keyboard focus when nothing else asks for it. JUCE would give it to the first button, and a stray
-        Return would then switch A and B.
-    */
-    juce::Component focusRest;
+    FocusRest focusRest;
 
     juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
     TopLevelWindowDelayedRepainter delayedRepainter { *this };

@@ -44,6 +44,28 @@ struct Controls : WithEditor
         return edge.localPointToGlobal (edge.getHandle().getCentre()).toInt();
     }
     Point onFaderThumb() const { return on (editor->outputFader.slider, 0.5f, 0.65f); }
+
+    /** Holds Alt for the press only: a window manager may take Alt and a drag for itself. */
+    void pressWithAlt (Point point)
+    {
+        moveTo (point);
+        const auto [exitCode, output] =
+            Subprocess::run ({ "xdotool", "keydown", "alt", "mousedown", "1", "keyup", "alt" });
+        ASSERT_EQ (exitCode, 0) << output;
+        deliverMessages();
+    }
+
+    /** Whether every value lies inside a gesture, and every gesture is closed. */
+    static bool isBalanced (const std::string& heard)
+    {
+        auto depth = 0;
+
+        for (const auto event : heard)
+            if ((depth += event == '(' ? 1 : event == ')' ? -1 : 0) < 0 || (event == '=' && depth == 0))
+                return false;
+
+        return depth == 0;
+    }
 };
 } // namespace
 
@@ -199,6 +221,68 @@ TEST_F (Controls, TheFadersThumbDoesNotJumpAndASlowDragIsOneUndoEntry)
     EXPECT_EQ (textOf (Slot::output), "0.0");
 }
 
+/** An Alt-click resets a control inside a gesture of its own, and starts no drag: moving the mouse before letting go
+    sends the host nothing, and the undo history does not record in the middle of it.
+*/
+TEST_F (Controls, AnAltClickResetsAndTheDragAfterItStaysOutOfTheHostsWay)
+{
+    auto& panel = editor->varionControls;
+    const std::pair<Slot::Index, std::function<Point()>> places[] {
+        { Slot::output, [this] { return onFaderThumb(); } },
+        { Slot::thresh, [this] { return on (editor->thresholdKnob, 0.5f, 0.2f); } },
+        { Slot::ratio, [this] { return on (editor->intensityKnob); } },
+        { Slot::hicut, [&] { return on (panel.hicut); } },
+        { Slot::saturation, [&] { return on (panel.saturation); } }
+    };
+
+    for (const auto& [slot, place] : places)
+    {
+        SCOPED_TRACE (processor.parameter (slot).getName (32));
+        auto& parameter = processor.parameter (slot);
+
+        while (processor.undoHistory.canUndo())
+            processor.undoHistory.undo();
+
+        parameter.setValueNotifyingHost (0.9f);
+        editor->refreshGUI();
+        log.clear();
+
+        const auto start = place();
+        pressWithAlt (start);
+        EXPECT_EQ (processor.valueOf (slot), parameter.getDefaultValue());
+
+        for (const auto pixels : { 15, 30 })
+        {
+            moveTo (start + Point (pixels, -pixels));
+            awaitRecording();
+            EXPECT_FALSE (processor.undoHistory.canUndo()) << "recorded in mid-drag";
+        }
+
+        release();
+        awaitRecording();
+        EXPECT_EQ (processor.valueOf (slot), parameter.getDefaultValue());
+        EXPECT_EQ (log.of (slot), "(=)");
+    }
+}
+
+/** Double-clicks on the thumb, beside it and on the caption, drags from both, and an Alt-click with a drag after it. */
+TEST_F (Controls, EveryValueOfTheFaderLiesInsideAGesture)
+{
+    const auto offThumb = on (editor->outputFader.slider, 0.5f, 0.2f);
+    log.clear();
+
+    doubleClick (onFaderThumb());
+    doubleClick (offThumb);
+    doubleClick (on (editor->outputCaption));
+    drag (onFaderThumb(), { 0, -40 });
+    drag (offThumb, { 0, 40 });
+    pressWithAlt (offThumb);
+    moveTo (offThumb + Point (0, 30));
+    release();
+
+    EXPECT_TRUE (isBalanced (log.of (Slot::output))) << log.of (Slot::output);
+}
+
 TEST_F (Controls, TheBandMovesAsAWholeAndItsButtonsFollow)
 {
     auto& range = editor->varionControls.frequencyRange;
@@ -223,6 +307,16 @@ TEST_F (Controls, TheBandMovesAsAWholeAndItsButtonsFollow)
     doubleClick (onHandle (range.lowSlider));
     EXPECT_EQ (textOf (Slot::freqLo), "5.0");
     EXPECT_EQ (processor.valueOf (Slot::freqHi), high);
+
+    // On the band itself, where no slider takes the presses, it resets both edges, and that is an edit to undo.
+    awaitRecording();
+    const auto edges = [this] { return textOf (Slot::freqLo) + " to " + textOf (Slot::freqHi); };
+    const auto before = edges();
+    doubleClick (on (range, 0.5f));
+    EXPECT_EQ (edges(), "5.0 to 10.0");
+    awaitRecording();
+    processor.undoHistory.undo();
+    EXPECT_EQ (edges(), before);
 }
 
 TEST_F (Controls, AnAuditionHalfSwitchesItsModeOnAndOff)
@@ -262,6 +356,74 @@ TEST_F (Controls, TakeTypedValues)
     typeInto (editor->attackValueLabel, "9");
     click (on (editor->abButton.copyButton));
     EXPECT_EQ (textOf (Slot::atk), "9.0") << "a click that takes the focus commits";
+}
+
+/** Whatever a drag of the control does to the undo history, a value typed for it does too. */
+TEST_F (Controls, EachTakesATypedValueIntoTheUndoHistoryAsADragWould)
+{
+    auto& panel = editor->varionControls;
+    auto& popup = editor->popupEditor;
+
+    const auto intoBox = [this] (const juce::Component& control)
+    { return [this, &control] { doubleClick (on (control)); }; };
+    const auto intoPopup = [this, &popup] (std::function<Point()> place)
+    {
+        return [this, &popup, place]
+        {
+            moveTo (place());
+            ASSERT_SOON (popup.isVisible());
+            doubleClick (on (popup));
+        };
+    };
+
+    // The two presses of a double-click on a panel knob are each an empty drag of it.
+    const struct
+    {
+        Slot::Index slot;
+        std::function<void()> open;
+        const char* typed;
+        std::string result;
+        bool isUndoable = true;
+        std::string heard = "(=)";
+    } cases[] { { Slot::thresh, intoBox (editor->thresholdValueLabel), "33", "-33.0" },
+                { Slot::ratio, intoBox (editor->intensityValueLabel), "7", "7.0" },
+                { Slot::knee, intoBox (editor->sharpnessValueLabel), "-4", "-4.0" },
+                { Slot::atk, intoBox (editor->attackValueLabel), "9", "9.0", false },
+                { Slot::rel, intoBox (editor->releaseValueLabel), "9", "9.0", false },
+                { Slot::mix, intoBox (panel.mix), "25", "25", true, "()()(=)" },
+                { Slot::stereolink, intoBox (panel.stereoLink), "25", "25.0", true, "()()(=)" },
+                { Slot::output, intoPopup ([this] { return onFaderThumb(); }), "12", "12.0" },
+                { Slot::freqLo, intoPopup ([&] { return onHandle (panel.frequencyRange.lowSlider); }), "3", "3.0" },
+                { Slot::freqHi, intoPopup ([&] { return onHandle (panel.frequencyRange.highSlider); }), "12", "12.0" },
+                { Slot::hicut, intoPopup ([&] { return on (panel.hicut); }), "5", "5.0" },
+                { Slot::saturation, intoPopup ([&] { return on (panel.saturation); }), "40", "40" } };
+
+    const auto defaults = stateOf (processor);
+
+    for (const auto& [slot, open, typed, result, isUndoable, heard] : cases)
+    {
+        SCOPED_TRACE (processor.parameter (slot).getName (32));
+        log.clear();
+        open();
+        awaitRecording(); // Of the presses, which change nothing.
+        enter (typed);
+        awaitRecording();
+
+        EXPECT_EQ (textOf (slot), result);
+        EXPECT_EQ (log.of (slot), heard);
+        EXPECT_EQ (log.numEditedParameters(), 1u);
+        EXPECT_EQ (processor.undoHistory.canUndo(), isUndoable);
+
+        if (isUndoable)
+        {
+            choose ("Undo");
+            EXPECT_EQ (processor.valueOf (slot), processor.parameter (slot).getDefaultValue());
+            EXPECT_FALSE (processor.undoHistory.canUndo()) << "one typed value is one entry";
+        }
+
+        restore (processor, defaults);
+        editor->refreshGUI();
+    }
 }
 
 TEST_F (Controls, AReturnTooManyAfterTypingPressesNoButton)

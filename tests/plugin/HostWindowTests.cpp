@@ -76,6 +76,105 @@ struct InAHost : WithDisplay
     std::optional<HostedPlugin> plugin;
     std::optional<EditorWindow> window;
 };
+
+/** Where the keyboard focus is when the user double-clicks a value, and how soon the keys follow. */
+struct FocusOrder
+{
+    enum
+    {
+        hostsWindow,        ///< The plug-in has never had it.
+        takenByHost,        ///< The plug-in had it, and the host took it for its own window.
+        takenFromButton,    ///< As before, with a button of the plug-in's holding it.
+        takenBetweenClicks, ///< The host takes it between the double-click's two presses.
+        plugInsWindow       ///< The plug-in has it.
+    } before;
+
+    int msBeforeTyping;
+};
+
+struct TypingInAHost : InAHost
+{
+    static constexpr FocusOrder orders[] { { FocusOrder::hostsWindow, 0 },     { FocusOrder::hostsWindow, 1000 },
+                                           { FocusOrder::takenByHost, 0 },     { FocusOrder::takenByHost, 1000 },
+                                           { FocusOrder::takenFromButton, 0 }, { FocusOrder::takenBetweenClicks, 0 },
+                                           { FocusOrder::plugInsWindow, 0 },   { FocusOrder::plugInsWindow, 1000 } };
+
+    /** As the host does when its own window is clicked: the focus goes to the window, not into the plug-in. */
+    void focusHostsWindow()
+    {
+        const auto id = std::to_string ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
+        const auto [exitCode, output] = Subprocess::run ({ "xdotool", "windowfocus", "--sync", id });
+        ASSERT_EQ (exitCode, 0) << output;
+        deliverMessages();
+    }
+
+    void pressOnce()
+    {
+        ASSERT_EQ (Subprocess::run ({ "xdotool", "click", "1" }).exitCode, 0);
+        deliverMessages();
+    }
+
+    /** The keys are meant to come late here, so this waits for a time and not for a condition. */
+    static void pause (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        EXPECT_TRUE (waitUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }));
+    }
+
+    /** Sets the focus up by the order, double-clicks the place (in design units) and types the text, and expects the
+        host to hear this of it: each edited parameter's name and value, and its gestures as EditLog writes them.
+    */
+    void typeAfter (
+        const FocusOrder& order, juce::Point<float> designPlace, const std::string& text, const std::string& expected,
+        const std::function<void()>& beforeDoubleClick = [] {})
+    {
+        load();
+        const auto place = at (designPlace.x, designPlace.y);
+        std::optional<EditLog> log (plugin->getInstance());
+        const auto emptyPlace = at (400, 60);
+
+        if (order.before == FocusOrder::takenFromButton)
+            click (at (587, 82)); // Copy to B.
+        else if (order.before == FocusOrder::takenByHost || order.before == FocusOrder::plugInsWindow)
+            click (emptyPlace);
+
+        if (order.before != FocusOrder::takenBetweenClicks && order.before != FocusOrder::plugInsWindow)
+            focusHostsWindow();
+
+        beforeDoubleClick();
+
+        if (order.before == FocusOrder::takenBetweenClicks)
+        {
+            moveTo (place);
+            pressOnce();
+            focusHostsWindow();
+            pressOnce();
+        }
+        else
+        {
+            doubleClick (place);
+        }
+
+        pause (order.msBeforeTyping);
+        enter (text);
+
+        const auto heard = [&]
+        {
+            const auto& parameters = plugin->getInstance().getParameters();
+            juce::StringArray edits;
+
+            for (auto* parameter : parameters)
+                if (const auto gestures = log->of ((std::size_t) parameter->getParameterIndex()); ! gestures.empty())
+                    edits.add (parameter->getName (32) + " " + parameter->getCurrentValueAsText() + " " + gestures);
+
+            return edits.joinIntoString (", ").toStdString();
+        };
+
+        EXPECT_SOON (heard() == expected) << "the host heard \"" << heard() << "\"";
+        log.reset();
+        unload();
+    }
+};
 } // namespace
 
 TEST_F (InAHost, EditsArriveInsideBalancedGestures)
@@ -198,4 +297,29 @@ TEST_F (InAHost, KeepsPresetsThroughItsMenuAndTellsTheHost)
     ASSERT_SOON (isOnScreen ("About Zibilo"));
     key ("Escape");
     EXPECT_SOON (! isOnScreen ("About Zibilo"));
+}
+
+TEST_F (TypingInAHost, ValuesTypedUnderAKnobArriveWhereverTheFocusWas)
+{
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (testing::Message() << "order " << (int) order.before << ", " << order.msBeforeTyping << " ms");
+        typeAfter (order, { 369, 306 }, "33", "Processing -33.0 (=)");
+    }
+}
+
+TEST_F (TypingInAHost, ValuesTypedIntoThePopupArriveWhereverTheFocusWas)
+{
+    // The pointer rests on the output fader's thumb, then goes to the popup beside it.
+    const auto showPopup = [this]
+    {
+        moveTo (at (76, 365));
+        moveTo (at (146, 369));
+    };
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (testing::Message() << "order " << (int) order.before << ", " << order.msBeforeTyping << " ms");
+        typeAfter (order, { 146, 369 }, "12", "Output 12.0 (=)", showPopup);
+    }
 }

@@ -116,5 +116,7 @@ void GUIVarion_FrequencyRange::mouseDoubleClick (const juce::MouseEvent& event)
     if (onHigh || ! onLow)
         setWithGesture (highParameter, highParameter.getDefaultValue());
 
+    // The reset is the control's own write, which no drag of its sliders tells the undo history of.
+    undoHistory.sliderDragEnded (nullptr);
     onBandMoved();
 }

@@ -8,7 +8,7 @@ class PercentBox : public PanelSlider
 {
 public:
     PercentBox (juce::AudioProcessorParameter& parameter, const CustomLookAndFeel& lookToUse)
-        : PanelSlider (RotaryHorizontalVerticalDrag, lookToUse), editBox (parameter)
+        : PanelSlider (RotaryHorizontalVerticalDrag, lookToUse), editBox (parameter, *this)
     {
         addChildComponent (editBox);
     }
