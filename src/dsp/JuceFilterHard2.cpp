@@ -27,6 +27,19 @@ double upperCutoffAtReferenceRate (double hz)
 constexpr auto lowerCutoffFactor = 0.6;
 constexpr auto upperCutoffFactor = 1.667;
 
+/** Holds a stage's cutoff below half the rate. Close to it the sections' feedback nearly cancels in single precision:
+    the rounding error grows as the square of the warped cutoff, tan (pi cutoff / rate), while the decay per sample
+    shrinks as its inverse. At 0.4999 of the rate (a warped cutoff of 3183) the two were alike and one click rang for
+    good. At 0.499 (318) the error is a hundredth of the decay, and a click falls below -150 dBFS within a second even
+    at 8 kHz; a lower limit would move more of the band's phase. Nothing reaches the limit at 44.1 kHz and above,
+    where the highest corrected edge lies at 0.482 of the rate.
+*/
+float limitStageCutoffHz (float cutoffHz, double sampleRate)
+{
+    constexpr auto highestFractionOfRate = 0.499f;
+    return std::min (cutoffHz, highestFractionOfRate * (float) sampleRate);
+}
+
 /** One edge's three slopes, with each channel in a lane. It borrows the stages' states for as long as it lives. */
 template <Pass pass>
 class EdgeInLanes
@@ -108,7 +121,7 @@ float JuceFilterHard2::correctedEdge (Pass pass, float edge) const
 float JuceFilterHard2::warpedCutoffAt (Pass pass, float edge) const
 {
     const auto radiansPerHz = (float) (std::numbers::pi_v<float> / sampleRate);
-    const auto cutoffHz = limitCutoffHz (bandEdgeLaw.toHz (correctedEdge (pass, edge)), sampleRate);
+    const auto cutoffHz = limitStageCutoffHz (bandEdgeLaw.toHz (correctedEdge (pass, edge)), sampleRate);
 
     return std::tan (cutoffHz * radiansPerHz);
 }
@@ -121,7 +134,7 @@ void JuceFilterHard2::setHz (bool highPass, float hz, int channel)
     if (! highPass)
         bypassLowPass = edge >= 1.0f;
 
-    Cascade::setHz (highPass, limitCutoffHz (bandEdgeLaw.toHz (cutoff), sampleRate), channel);
+    Cascade::setHz (highPass, limitStageCutoffHz (bandEdgeLaw.toHz (cutoff), sampleRate), channel);
 }
 
 void JuceFilterHard2::processAutomated (float* data, int channel, int numSamples, ParamSmooth& lowEdge,
