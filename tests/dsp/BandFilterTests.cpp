@@ -61,13 +61,12 @@ Audio linkwitzRileyNoise (int numStages, double rate, float lowHz, float highHz)
 class Band
 {
 public:
-    static constexpr auto blockSize = 512;
-
-    Band (double rateToUse, float lowHz, float highHz) : filter (SCFilter::createFilter (3))
+    Band (double rate, float lowHz, float highHz, int numChannelsToUse = 2, int blockSizeToUse = 512)
+        : filter (SCFilter::createFilter (3)), numChannels (numChannelsToUse), blockSize (blockSizeToUse)
     {
-        filter->prepareToPlay (rateToUse, 2, blockSize);
+        filter->prepareToPlay (rate, numChannels, blockSize);
 
-        for (const auto channel : { 0, 1 })
+        for (int channel = 0; channel < numChannels; ++channel)
         {
             filter->setHz (true, lowHz, channel);
             filter->setHz (false, highHz, channel);
@@ -88,7 +87,7 @@ public:
                 edge->rewind();
             }
 
-            float* rows[] { audio.getWritePointer (0, start), audio.getWritePointer (1, start) };
+            float* rows[] { audio.getWritePointer (0, start), audio.getWritePointer (numChannels - 1, start) };
             filter->processBlock (rows, numSamples, lowEdge, highEdge);
         }
     }
@@ -96,6 +95,7 @@ public:
 private:
     std::unique_ptr<SCFilter::Filt> filter;
     ParamSmooth lowEdge, highEdge;
+    const int numChannels, blockSize;
 };
 
 double peakDb (const Audio& audio, int from)
@@ -249,38 +249,59 @@ TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
         double rate;
         float lowHz, highHz;
         bool isMoving;
-    } cases[] { { 8000, 1000, 2000, false },   { 8000, 1000, 2000, true },   { 22050, 5000, 6000, false },
-                { 44100, 5000, 10000, false }, { 44100, 2000, 17000, true }, { 48000, 12000, 20000, false },
-                { 96000, 5000, 10000, true },  { 96000, 1000, 1000, false } };
-
-    constexpr auto numSamples = 8 * Band::blockSize + 100;
+        int numChannels = 2, blockSize = 512;
+        float laterHighHz = 0;
+    } cases[] { { 8000, 1000, 2000, false },
+                { 8000, 1000, 2000, true },
+                { 22050, 5000, 6000, false },
+                { 44100, 5000, 10000, false },
+                { 44100, 2000, 17000, true },
+                { 48000, 12000, 20000, false },
+                { 96000, 5000, 10000, true },
+                { 96000, 1000, 1000, false },
+                { 48000, 5000, 10000, false, 1 },
+                { 48000, 12000, 20000, false, 1 },
+                { 48000, 5000, 10000, false, 2, 5 },
+                { 48000, 12000, 20000, false, 2, 13 },
+                { 48000, 3000, 8000, true, 1, 32 },
+                { 48000, 5000, 20000, false, 2, 512, 15000 },
+                { 22050, 1000, 20000, false, 1, 32, 5000 } };
 
     for (const auto& c : cases)
     {
-        // Moving, both edges ramp to a new place in every block.
+        // Moving, both edges ramp to a new place in every block. Some upper edges move on after a while.
         const auto edgesForBlock = [&] (int block)
         {
             const auto shift = c.isMoving ? 1.0f + 0.05f * (float) (block % 3) : 1.0f;
-            return std::pair (c.lowHz * shift, c.highHz * shift);
+            const auto highHz = block >= 4 && c.laterHighHz > 0.0f ? c.laterHighHz : c.highHz;
+            return std::pair (c.lowHz * shift, highHz * shift);
         };
 
-        auto audio = noise (2, numSamples);
-        Band (c.rate, c.lowHz, c.highHz).process (audio, edgesForBlock);
+        const auto numSamples = 8 * c.blockSize + 100;
+        auto audio = noise (c.numChannels, numSamples);
+        Band (c.rate, c.lowHz, c.highHz, c.numChannels, c.blockSize).process (audio, edgesForBlock);
 
-        // One sample at a time: every edge's value on the way, six high-pass sections and then six low-pass ones.
-        auto expected = noise (2, numSamples);
+        // One sample at a time: every edge's value on the way, three high-pass stages and then three low-pass ones.
+        auto expected = noise (c.numChannels, numSamples);
 
-        for (const auto channel : { 0, 1 })
+        for (int channel = 0; channel < c.numChannels; ++channel)
         {
             std::array<std::array<float, 2>, 12> states {};
             ParamSmooth lowEdge, highEdge;
+            auto isLowPassOut = false;
 
             for (int i = 0; i < numSamples; ++i)
             {
-                if (i % Band::blockSize == 0)
+                if (i % c.blockSize == 0)
                 {
-                    const auto [lowHz, highHz] = edgesForBlock (i / Band::blockSize);
-                    const auto blockLength = std::min (Band::blockSize, numSamples - i);
+                    // An upper edge at the top of its range leaves the low-pass out, from the block after it gets
+                    // there; channel 0 moves the edges for the others, which follow within the block.
+                    const auto block = i / c.blockSize;
+                    const auto previousHighHz = block == 0 ? c.highHz : edgesForBlock (block - 1).second;
+                    const auto [lowHz, highHz] = edgesForBlock (block);
+                    isLowPassOut = (channel == 0 ? previousHighHz : highHz) >= 20000.0f;
+
+                    const auto blockLength = std::min (c.blockSize, numSamples - i);
                     lowEdge.setTarget (bandEdgeLaw.toNormalised (lowHz), blockLength);
                     highEdge.setTarget (bandEdgeLaw.toNormalised (highHz), blockLength);
                     lowEdge.rewind();
@@ -289,17 +310,17 @@ TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
 
                 const float g[] { ReferenceBand::warpedCutoff (lowEdge.next(), true, c.rate),
                                   ReferenceBand::warpedCutoff (highEdge.next(), false, c.rate) };
-                auto x = expected.getSample (channel, i), highPassed = 0.0f;
+                auto x = expected.getSample (channel, i);
 
-                for (std::size_t section = 0; section < states.size(); ++section)
+                // A low-pass that is out still runs, every stage on the high-passed band.
+                for (std::size_t stage = 0; stage < states.size() / 2; ++stage)
                 {
-                    highPassed = section == 6 ? x : highPassed;
-                    x = ReferenceBand::section (states[section], x, g[section / 6], section < 6);
+                    const auto isHighPass = stage < 3;
+                    const auto y = ReferenceBand::section (
+                        states[2 * stage + 1], ReferenceBand::section (states[2 * stage], x, g[stage / 3], isHighPass),
+                        g[stage / 3], isHighPass);
+                    x = isHighPass || ! isLowPassOut ? y : x;
                 }
-
-                // An upper edge at the top of its range leaves the low-pass out.
-                if (c.highHz >= 20000.0f)
-                    x = highPassed;
 
                 expected.setSample (channel, i, x);
             }
@@ -307,11 +328,12 @@ TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
 
         auto numDifferent = 0;
 
-        for (const auto channel : { 0, 1 })
+        for (int channel = 0; channel < c.numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
                 numDifferent += audio.getSample (channel, i) != expected.getSample (channel, i);
 
         EXPECT_EQ (numDifferent, 0) << c.lowHz << " to " << c.highHz << " Hz at " << c.rate
-                                    << (c.isMoving ? ", moving" : "");
+                                    << (c.isMoving ? ", moving, " : ", ") << c.numChannels << " channels in blocks of "
+                                    << c.blockSize;
     }
 }
