@@ -127,28 +127,27 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
         // Frames t - 1 and t, the latter in lanes 2 and 3.
         const auto input = loadUnaligned (frames + 2 * t);
 
-        std::array<Lanes, numRows> in;
-        in[0] = upperThenLower (input, out[0]);
-
-        for (std::size_t row = 1; row < numRows; ++row)
-            in[row] = upperThenLower (out[row - 1], out[row]);
-
         if constexpr (! isLowPassHeard)
-        {
-            // A low-pass that is out still runs, on the high-passed band: each stage on the frame its sections are at.
             std::copy_backward (highPassed.begin(), highPassed.end() - 1, highPassed.end());
-            highPassed[0] = in[lowPassRow];
 
-            for (auto row = lowPassRow + 1; row < numRows; ++row)
-                in[row] = lowerThenLower (highPassed[2 * (row - lowPassRow)], out[row]);
-        }
-
-        for (std::size_t row = 0; row < numRows; ++row)
+        // From the last row back, so that each row's input is taken before the row in front of it moves on.
+        for (auto row = numRows; row-- > 0;)
         {
+            auto in = upperThenLower (row == 0 ? input : out[row - 1], out[row]);
+
+            if constexpr (! isLowPassHeard)
+            {
+                // A low-pass that is out still runs, on the high-passed band: each stage on the frame its sections
+                // are at.
+                if (row == lowPassRow)
+                    highPassed[0] = in;
+                else if (row > lowPassRow)
+                    in = lowerThenLower (highPassed[2 * (row - lowPassRow)], out[row]);
+            }
+
             const auto bandBefore = band[row], lowBefore = low[row];
-            out[row] = row < lowPassRow
-                           ? LinkwitzRiley<Lanes>::section<Pass::high> (in[row], lower, band[row], low[row])
-                           : LinkwitzRiley<Lanes>::section<Pass::low> (in[row], upper, band[row], low[row]);
+            out[row] = row < lowPassRow ? LinkwitzRiley<Lanes>::section<Pass::high> (in, lower, band[row], low[row])
+                                        : LinkwitzRiley<Lanes>::section<Pass::low> (in, upper, band[row], low[row]);
 
             if constexpr (! std::is_same_v<decltype (idleSections), std::nullptr_t>)
             {
