@@ -1,6 +1,7 @@
 // Times processBlock on recorded speech. Machines differ, so each time is also given in yardsticks: the time that six
 // of JUCE's Linkwitz-Riley filters take for the same stereo blocks in the same run.
 
+#include "dsp/Laws.h"
 #include "support/Processing.h"
 #include "support/ScratchHome.h"
 
@@ -16,6 +17,7 @@ constexpr auto usualBlockSize = 512;
 constexpr auto numFrames = 128 * usualBlockSize;
 
 constexpr auto yardstickName = "yardstick";
+constexpr auto bandFilterName = "band filter alone, defaults";
 constexpr auto editorName = "opening the editor";
 
 struct Case
@@ -78,6 +80,35 @@ void timeYardstick (benchmark::State& state)
 
                     for (auto& filter : filters)
                         filter.process (juce::dsp::ProcessContextReplacing (block));
+                });
+}
+
+/** The side-chain band filter by itself, at the default edges, as the chain drives it. */
+void timeBandFilter (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto filter = SCFilter::createFilter (3);
+    filter->prepareToPlay (sampleRate, 2, usualBlockSize);
+
+    ParamSmooth lowEdge, highEdge;
+    const ZibiloAudioProcessor defaults;
+    const auto lowValue = defaults.parameter (Slot::freqLo).getDefaultValue();
+    const auto highValue = defaults.parameter (Slot::freqHi).getDefaultValue();
+
+    for (const auto channel : { 0, 1 })
+    {
+        filter->setHz (true, bandEdgeLaw.toHz (lowValue), channel);
+        filter->setHz (false, bandEdgeLaw.toHz (highValue), channel);
+    }
+
+    timeBlocks (state, speech (2, numFrames), usualBlockSize,
+                [&] (Audio& audio)
+                {
+                    lowEdge.setTarget (lowValue, usualBlockSize);
+                    highEdge.setTarget (highValue, usualBlockSize);
+                    lowEdge.rewind();
+                    highEdge.rewind();
+                    filter->processBlock (audio.getArrayOfWritePointers(), usualBlockSize, lowEdge, highEdge);
                 });
 }
 
@@ -154,6 +185,8 @@ public:
         for (const auto& timed : cases)
             printRow (timed.name);
 
+        printRow (bandFilterName);
+
         std::printf ("\n%-32s %9.1f ms\n", editorName, fastestNs (editorName) / 1.0e6);
     }
 
@@ -193,6 +226,8 @@ int main (int argc, char* argv[])
 
     for (const auto& timed : cases)
         benchmark::RegisterBenchmark (timed.name, timeChain, timed);
+
+    benchmark::RegisterBenchmark (bandFilterName, timeBandFilter);
 
     FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -7,23 +7,22 @@ namespace SCFilter
 void JuceFilter::prepare()
 {
     constexpr auto defaultCutoffHz = 2000.0f;
-    const Edge fresh { coefficientsFor (defaultCutoffHz), {} };
+    const Edge fresh { coefficientsFor (defaultCutoffHz, sampleRate), {} };
 
     highPassFilters.assign ((std::size_t) numChannels, fresh);
     lowPassFilters.assign ((std::size_t) numChannels, fresh);
 }
 
-/** Rounded as juce::dsp::LinkwitzRileyFilter rounds them, so that a cutoff set here sounds exactly as one set there. */
-SectionCoefficients<float> JuceFilter::coefficientsFor (float cutoffHz) const
+SectionCoefficients<float> JuceFilter::coefficientsFor (float cutoffHz, double rate)
 {
     constexpr auto sqrt2 = std::numbers::sqrt2_v<float>;
-    const auto g = (float) std::tan (std::numbers::pi * cutoffHz / sampleRate);
+    const auto g = (float) std::tan (std::numbers::pi * cutoffHz / rate);
     return { g, sqrt2 + g, (float) (1.0 / (1.0 + sqrt2 * g + g * g)) };
 }
 
 void JuceFilter::setHz (bool highPass, float hz, int channel)
 {
-    getEdge (highPass ? Pass::high : Pass::low, channel).coefficients = coefficientsFor (hz);
+    getEdge (highPass ? Pass::high : Pass::low, channel).coefficients = coefficientsFor (hz, sampleRate);
 }
 
 float JuceFilter::process (float sample, int channel)

@@ -17,8 +17,8 @@ public:
     void setHz (bool highPass, float hz, int channel) override;
     float process (float sample, int channel) override;
 
-    /** One edge's state, for an owner that runs it with coefficients of its own. */
-    LinkwitzRiley<float>& getState (Pass pass, int channel) { return getEdge (pass, channel).state; }
+    /** Rounded as juce::dsp::LinkwitzRileyFilter rounds them, so that a cutoff set here sounds exactly as there. */
+    static SectionCoefficients<float> coefficientsFor (float cutoffHz, double rate);
 
 private:
     struct Edge
@@ -28,7 +28,6 @@ private:
     };
 
     void prepare() override;
-    SectionCoefficients<float> coefficientsFor (float cutoffHz) const;
 
     Edge& getEdge (Pass pass, int channel)
     {

@@ -1,5 +1,6 @@
 #include "dsp/Filt.h"
 #include "dsp/Laws.h"
+#include "support/ReferenceBand.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,59 @@ Audio linkwitzRileyNoise (int numStages, double rate, float lowHz, float highHz)
     }
 
     return audio;
+}
+
+/** The band filter as the processor drives it: built and given its edges as a preparation does, then fed blocks for
+    which both edge smoothers are given their targets first.
+*/
+class Band
+{
+public:
+    Band (double rate, float lowHz, float highHz, int numChannelsToUse = 2, int blockSizeToUse = 512)
+        : filter (SCFilter::createFilter (3)), numChannels (numChannelsToUse), blockSize (blockSizeToUse)
+    {
+        filter->prepareToPlay (rate, numChannels, blockSize);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            filter->setHz (true, lowHz, channel);
+            filter->setHz (false, highHz, channel);
+        }
+    }
+
+    /** The edges move to where the function gives them for each block, from its first sample, and arrive at its end. */
+    void process (Audio& audio, auto edgesForBlock)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const auto numSamples = std::min (blockSize, audio.getNumSamples() - start);
+            const auto [lowHz, highHz] = edgesForBlock (start / blockSize);
+
+            for (auto [edge, hz] : { std::pair (&lowEdge, lowHz), std::pair (&highEdge, highHz) })
+            {
+                edge->setTarget (bandEdgeLaw.toNormalised (hz), numSamples);
+                edge->rewind();
+            }
+
+            float* rows[] { audio.getWritePointer (0, start), audio.getWritePointer (numChannels - 1, start) };
+            filter->processBlock (rows, numSamples, lowEdge, highEdge);
+        }
+    }
+
+private:
+    std::unique_ptr<SCFilter::Filt> filter;
+    ParamSmooth lowEdge, highEdge;
+    const int numChannels, blockSize;
+};
+
+double peakDb (const Audio& audio, int from)
+{
+    auto peak = 0.0f;
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        peak = std::max (peak, audio.getMagnitude (channel, from, audio.getNumSamples() - from));
+
+    return juce::Decibels::gainToDecibels ((double) peak, identicalDb);
 }
 
 ParamSmooth edgeAt (float hz)
@@ -142,5 +196,144 @@ TEST (BandFilter, PassesEverythingWithBothEdgesBypassed)
         filter->bypassHighPass = filter->bypassLowPass = true;
 
         EXPECT_EQ (differenceDb (filterNoise (*filter), noise (2, length)), identicalDb) << kind;
+    }
+}
+
+TEST (BandFilter, ForgetsAClickWithinThreeSecondsAtEveryRateAndQualityWhereverTheEdgesAre)
+{
+    // The Quality multiplies the rate the band is filtered at. From 44.1 kHz on, no edge comes near half of it.
+    const struct
+    {
+        double hostRate;
+        int highestFactor;
+    } rates[] { { 8000, 4 }, { 11025, 2 }, { 16000, 2 }, { 22050, 2 }, { 32000, 1 }, { 44100, 1 } };
+
+    // The defaults, each extreme, crossed edges, and both edges past half of every low rate.
+    const std::pair<float, float> edges[] { { 5000, 10000 }, { 1000, 1000 },  { 1000, 20000 }, { 20000, 20000 },
+                                            { 20000, 1000 }, { 15000, 2000 }, { 12000, 19000 } };
+
+    for (const auto [hostRate, highestFactor] : rates)
+    {
+        for (int factor = 1; factor <= highestFactor; factor *= 2)
+        {
+            const auto rate = hostRate * factor;
+            const auto threeSeconds = (int) (3 * rate);
+
+            for (const auto& [lowHz, highHz] : edges)
+            {
+                for (const auto isMoving : { false, true })
+                {
+                    // Moving, the edges swing between these and the defaults from block to block.
+                    const auto edgesForBlock = [&] (int block)
+                    { return isMoving && block % 2 == 1 ? std::pair (5000.0f, 10000.0f) : std::pair (lowHz, highHz); };
+
+                    Band band (rate, lowHz, highHz);
+                    auto audio = silence (2, threeSeconds + (int) (rate / 2));
+                    audio.setSample (0, 0, 1.0f);
+                    audio.setSample (1, 0, 1.0f);
+                    band.process (audio, edgesForBlock);
+
+                    EXPECT_LT (peakDb (audio, threeSeconds), -150.0)
+                        << lowHz << " to " << highHz << " Hz at " << hostRate << " Hz, " << factor << "x"
+                        << (isMoving ? ", moving" : "");
+                }
+            }
+        }
+    }
+}
+
+TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
+{
+    const struct
+    {
+        double rate;
+        float lowHz, highHz;
+        bool isMoving;
+        int numChannels = 2, blockSize = 512;
+        float laterHighHz = 0;
+    } cases[] { { 8000, 1000, 2000, false },
+                { 8000, 1000, 2000, true },
+                { 22050, 5000, 6000, false },
+                { 44100, 5000, 10000, false },
+                { 44100, 2000, 17000, true },
+                { 48000, 12000, 20000, false },
+                { 96000, 5000, 10000, true },
+                { 96000, 1000, 1000, false },
+                { 48000, 5000, 10000, false, 1 },
+                { 48000, 12000, 20000, false, 1 },
+                { 48000, 5000, 10000, false, 2, 5 },
+                { 48000, 12000, 20000, false, 2, 13 },
+                { 48000, 3000, 8000, true, 1, 32 },
+                { 48000, 5000, 20000, false, 2, 512, 15000 },
+                { 22050, 1000, 20000, false, 1, 32, 5000 } };
+
+    for (const auto& c : cases)
+    {
+        // Moving, both edges ramp to a new place in every block. Some upper edges move on after a while.
+        const auto edgesForBlock = [&] (int block)
+        {
+            const auto shift = c.isMoving ? 1.0f + 0.05f * (float) (block % 3) : 1.0f;
+            const auto highHz = block >= 4 && c.laterHighHz > 0.0f ? c.laterHighHz : c.highHz;
+            return std::pair (c.lowHz * shift, highHz * shift);
+        };
+
+        const auto numSamples = 8 * c.blockSize + 100;
+        auto audio = noise (c.numChannels, numSamples);
+        Band (c.rate, c.lowHz, c.highHz, c.numChannels, c.blockSize).process (audio, edgesForBlock);
+
+        // One sample at a time: every edge's value on the way, three high-pass stages and then three low-pass ones.
+        auto expected = noise (c.numChannels, numSamples);
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+        {
+            std::array<std::array<float, 2>, 12> states {};
+            ParamSmooth lowEdge, highEdge;
+            auto isLowPassOut = false;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                if (i % c.blockSize == 0)
+                {
+                    // An upper edge at the top of its range leaves the low-pass out, from the block after it gets
+                    // there; channel 0 moves the edges for the others, which follow within the block.
+                    const auto block = i / c.blockSize;
+                    const auto previousHighHz = block == 0 ? c.highHz : edgesForBlock (block - 1).second;
+                    const auto [lowHz, highHz] = edgesForBlock (block);
+                    isLowPassOut = (channel == 0 ? previousHighHz : highHz) >= 20000.0f;
+
+                    const auto blockLength = std::min (c.blockSize, numSamples - i);
+                    lowEdge.setTarget (bandEdgeLaw.toNormalised (lowHz), blockLength);
+                    highEdge.setTarget (bandEdgeLaw.toNormalised (highHz), blockLength);
+                    lowEdge.rewind();
+                    highEdge.rewind();
+                }
+
+                const float g[] { ReferenceBand::warpedCutoff (lowEdge.next(), true, c.rate),
+                                  ReferenceBand::warpedCutoff (highEdge.next(), false, c.rate) };
+                auto x = expected.getSample (channel, i);
+
+                // A low-pass that is out still runs, every stage on the high-passed band.
+                for (std::size_t stage = 0; stage < states.size() / 2; ++stage)
+                {
+                    const auto isHighPass = stage < 3;
+                    const auto y = ReferenceBand::section (
+                        states[2 * stage + 1], ReferenceBand::section (states[2 * stage], x, g[stage / 3], isHighPass),
+                        g[stage / 3], isHighPass);
+                    x = isHighPass || ! isLowPassOut ? y : x;
+                }
+
+                expected.setSample (channel, i, x);
+            }
+        }
+
+        auto numDifferent = 0;
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                numDifferent += audio.getSample (channel, i) != expected.getSample (channel, i);
+
+        EXPECT_EQ (numDifferent, 0) << c.lowHz << " to " << c.highHz << " Hz at " << c.rate
+                                    << (c.isMoving ? ", moving, " : ", ") << c.numChannels << " channels in blocks of "
+                                    << c.blockSize;
     }
 }
