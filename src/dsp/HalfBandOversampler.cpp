@@ -14,7 +14,7 @@ constexpr int vectorsPerTile = 4;
 constexpr int tile = vectorsPerTile * (int) Lanes::size();
 
 /** Inputs taken at a time: enough to make the cost of keeping the history small, few enough to stay in the cache. */
-constexpr int chunk = 16 * tile;
+constexpr int chunk = 8 * tile;
 
 Lanes loadLanes (const float* samples)
 {
