@@ -227,10 +227,9 @@ private:
     std::vector<float> sums;
 };
 
-HalfBandOversampler::HalfBandOversampler (int channels, int order, int maxBlockSize)
-    : numChannels (channels),
-      design ((std::size_t) channels, (std::size_t) order, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-              true, true)
+HalfBandOversampler::HalfBandOversampler (int numChannels, int order, int maxBlockSize)
+    : design ((std::size_t) numChannels, (std::size_t) order,
+              juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
 {
     jassert (numChannels > 0 && order >= 0 && order <= 4 && maxBlockSize > 0);
 

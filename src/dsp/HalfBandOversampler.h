@@ -34,7 +34,6 @@ public:
 private:
     class Stage;
 
-    int numChannels;
     juce::dsp::Oversampling<float> design;
     std::vector<std::unique_ptr<Stage>> stages;
 

@@ -1,4 +1,5 @@
 #include "dsp/HalfBandOversampler.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -40,7 +41,7 @@ void fill (juce::AudioBuffer<float>& block, juce::Random& random)
 }
 } // namespace
 
-TEST (HalfBandOversampler, GivesJucesSamplesUpAndDownBitForBit)
+TEST (HalfBandOversampler, GivesJucesSamplesUpAndDownBitForBitWithoutAllocating)
 {
     constexpr auto maxBlockSize = 300;
 
@@ -59,6 +60,14 @@ TEST (HalfBandOversampler, GivesJucesSamplesUpAndDownBitForBit)
             juce::AudioBuffer<float> input (numChannels, maxBlockSize);
             juce::AudioBuffer<float> referenceOutput (numChannels, maxBlockSize), output (numChannels, maxBlockSize);
 
+            long allocations = 0;
+            const auto counted = [&] (auto work)
+            {
+                const auto before = allocationsOnThisThread();
+                work();
+                allocations += allocationsOnThisThread() - before;
+            };
+
             for (int block = 0; block < 60; ++block)
             {
                 if (block == 40)
@@ -75,7 +84,8 @@ TEST (HalfBandOversampler, GivesJucesSamplesUpAndDownBitForBit)
 
                 const juce::dsp::AudioBlock<const float> hostBlock (input);
                 auto referenceUp = reference.processSamplesUp (hostBlock);
-                auto up = oversampler.processSamplesUp (hostBlock);
+                juce::dsp::AudioBlock<float> up;
+                counted ([&] { up = oversampler.processSamplesUp (hostBlock); });
                 ASSERT_EQ (up.getNumSamples(), referenceUp.getNumSamples());
 
                 // The chain changes the oversampled signal in place before it comes down.
@@ -95,10 +105,12 @@ TEST (HalfBandOversampler, GivesJucesSamplesUpAndDownBitForBit)
                 referenceDown = referenceDown.getSubBlock (0, (std::size_t) length);
                 down = down.getSubBlock (0, (std::size_t) length);
                 reference.processSamplesDown (referenceDown);
-                oversampler.processSamplesDown (down);
+                counted ([&] { oversampler.processSamplesDown (down); });
 
                 for (std::size_t channel = 0; channel < (std::size_t) numChannels; ++channel)
                     ASSERT_EQ (firstDifference (down, referenceDown, channel), -1) << "down, in block " << block;
             }
+
+            EXPECT_EQ (allocations, 0);
         }
 }
