@@ -10,7 +10,7 @@ namespace
 {
 using JuceOversampler = juce::dsp::Oversampling<float>;
 
-/** The first sample in which two blocks differ in any bit, -1 zero included, or -1 when there is none. */
+/** The first sample of a channel in which two blocks differ in any bit, so that -0 differs from 0, or -1. */
 int firstDifference (const juce::dsp::AudioBlock<float>& a, const juce::dsp::AudioBlock<float>& b, std::size_t channel)
 {
     for (std::size_t i = 0; i < a.getNumSamples(); ++i)
@@ -21,8 +21,8 @@ int firstDifference (const juce::dsp::AudioBlock<float>& a, const juce::dsp::Aud
     return -1;
 }
 
-/** Noise over a wide range of levels, with a run of silence, of negative zeros and of a single loud click now and
-    then, which reach the signs of the sums' zeros and every tap on its own.
+/** Each block one of: noise at levels over 120 dB, silence, negative zeros, or clicks far enough apart to reach each
+    tap on its own.
 */
 void fill (juce::AudioBuffer<float>& block, juce::Random& random)
 {
