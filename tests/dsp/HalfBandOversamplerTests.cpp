@@ -21,7 +21,7 @@ int firstDifference (const juce::dsp::AudioBlock<float>& a, const juce::dsp::Aud
     return -1;
 }
 
-/** Each block one of: noise at levels over 120 dB, silence, negative zeros, or clicks far enough apart to reach each
+/** Each block one of: noise at levels over 120 dB, silence, negative zeros, or sparse clicks, which reach each
     tap on its own.
 */
 void fill (juce::AudioBuffer<float>& block, juce::Random& random)
