@@ -57,14 +57,7 @@ void ZibiloAudioProcessor::layOutRows()
 
 void ZibiloAudioProcessor::prepareOversampler()
 {
-    using Oversampler = juce::dsp::Oversampling<float>;
-    constexpr auto isMaxQuality = true;
-    constexpr auto useIntegerLatency = true;
-
-    oversampler =
-        std::make_unique<Oversampler> ((std::size_t) numChannels, (std::size_t) oversamplingOrder,
-                                       Oversampler::filterHalfBandFIREquiripple, isMaxQuality, useIntegerLatency);
-    oversampler->initProcessing ((std::size_t) hostBlockSize);
+    oversampler = std::make_unique<HalfBandOversampler> (numChannels, oversamplingOrder, hostBlockSize);
 }
 
 void ZibiloAudioProcessor::prepareSideChain()

@@ -2,6 +2,7 @@
 
 #include "dsp/DynamicsProcessor.h"
 #include "dsp/Filt.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/LookAheadProcessor.h"
 #include "dsp/MSConverter.h"
 #include "dsp/SaturationProcessor.h"
@@ -156,7 +157,7 @@ private:
 
     std::array<ParamSmooth, Slot::count> smoothers;
     MSConverter msConverter;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     std::unique_ptr<SCFilter::Filt> sideChainFilter;
     static constexpr int sideChainFilterKind = 3;
     std::vector<DynamicsProcessor> gainComputers;
