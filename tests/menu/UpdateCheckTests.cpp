@@ -211,8 +211,9 @@ struct ClosingDuringACheck : WithDisplay
 
     void closeAbout()
     {
-        about()->getPeer()->handleUserClosingWindow();
-        ASSERT_SOON (about() == nullptr);
+        const juce::Component::SafePointer<GUIAboutPage> page (about());
+        page->getPeer()->handleUserClosingWindow();
+        ASSERT_SOON (page == nullptr);
     }
 
     /** Each window, then each instance, as a host closes them when it quits. */
