@@ -1,6 +1,7 @@
 #include "processor/SmallFile.h"
 
 #if ! JUCE_WINDOWS
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,9 +48,7 @@ std::pair<SmallFile::Kind, SmallFile> SmallFile::read (const juce::File& file, s
     if (descriptor < 0)
         return { errno == ENOENT ? Kind::missing : Kind::unusable, {} };
 
-    struct stat status
-    {
-    };
+    struct stat status;
 
     if (fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode) || status.st_size < 0
         || (std::size_t) status.st_size > longest)
