@@ -310,3 +310,24 @@ TEST_F (ClosingDuringACheck, FiveWindowsCloseAtOnceWhenTheCacheCannotBeWritten)
     ASSERT_SOON (server.port.hasCaller());
     closeAllAndMeasure();
 }
+
+using UpdateCheckOfAWindow = ClosingDuringACheck;
+
+TEST_F (UpdateCheckOfAWindow, IsNotMadeOnceAnotherProcessHasTurnedItOff)
+{
+    const UpdateServer server ({ .body = "2.0.0" });
+    open();
+    ASSERT_SOON (server.getRequests().size() == 1);
+    closeAllAndMeasure();
+
+    const auto settings = (ScratchHome::productFolder() / "settings.txt").string();
+    ASSERT_EQ (
+        Subprocess::run ({ "sh", "-c", "printf 'uiscale:0.65\\r\\ncheckforupdates:0' > \"$0\"", settings }).exitCode,
+        0);
+    cache().deleteFile();
+
+    // Deleting the instance waits for any check that it started.
+    open();
+    closeAllAndMeasure();
+    EXPECT_EQ (server.getRequests().size(), 1u);
+}
