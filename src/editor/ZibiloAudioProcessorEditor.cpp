@@ -216,14 +216,15 @@ void ZibiloAudioProcessorEditor::registerPopupValues()
 void ZibiloAudioProcessorEditor::startUpdateCheck()
 {
     if (Enums::getSettings()[Enums::checkForUpdates] == "1")
-        updateThread.launch ([this] { newestVersion = VersionChecker::getNewestVersion().versionNumber; });
+        processor.backgroundTasks.launch ([newest = newestVersion]
+                                          { *newest = VersionChecker::getNewestVersion().versionNumber; });
 }
 
 //== Running ===========================================================================================================
 
 void ZibiloAudioProcessorEditor::timerCallback()
 {
-    if (VersionChecker::isNewer (newestVersion.exchange (0)))
+    if (VersionChecker::isNewer (newestVersion->exchange (0)))
         menuButton.announceUpdate();
 
     updateMeters();

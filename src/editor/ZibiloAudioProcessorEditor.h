@@ -146,9 +146,10 @@ private:
 
     std::vector<float> meterFrame;
 
-    /** Set by the update check's thread and taken by the timer. Closing the editor waits for that thread. */
-    std::atomic<int> newestVersion { 0 };
-    BackgroundTasks updateThread;
+    /** Set by the update check, which runs among the processor's tasks, and taken by the timer. Closing the editor
+        never waits for the check: the check may outlast the editor, and shares only this with it.
+    */
+    const std::shared_ptr<std::atomic<int>> newestVersion = std::make_shared<std::atomic<int>> (0);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZibiloAudioProcessorEditor)
 };

@@ -4,16 +4,24 @@
 #include "processor/ReplaceFile.h"
 #include "processor/Version.h"
 
+#include "processor/SmallFile.h"
+
 #include <curl/curl.h>
 
+#include <future>
 #include <mutex>
 #include <optional>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <dlfcn.h>
+#endif
 
 namespace
 {
 constexpr auto address = "https://" ZIBILO_UPDATE_HOST "/Zibilo/support-new-version/";
-constexpr auto timeLimitMs = 3000L; // Closing the editor waits for the transfer.
+constexpr auto timeLimitMs = 3000L; // Unloading the plug-in waits for the transfer.
 constexpr std::size_t longestReply = 8192;
+constexpr std::size_t longestCache = longestReply + 4; // The reply's lines, joined by two line ends.
 constexpr auto cacheLifeInDays = 0.5;
 constexpr auto partWeight = 1000;
 
@@ -52,10 +60,31 @@ bool download (CURL* curl, ReplyBuffer& reply)
     curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, timeLimitMs);
     curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L); // The process's signal handlers are the host's.
 
+    // Without it, libcurl waits for a name lookup that has outrun the time limit, for as long as the lookup takes.
+    curl_easy_setopt (curl, CURLOPT_QUICK_EXIT, 1L);
+
     auto status = 0L;
 
     return curl_easy_perform (curl) == CURLE_OK && curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK
            && status >= 200 && status < 300;
+}
+
+/** A name lookup that outran the time limit goes on in a thread of libcurl's, which frees what it holds when the lookup
+    returns. Should the host unload us in the meantime, libcurl would go with us and that thread would crash: so from
+    then on libcurl stays loaded for the life of the process.
+*/
+void keepLibcurlLoaded()
+{
+#if JUCE_LINUX || JUCE_BSD
+    static std::once_flag once;
+
+    std::call_once (once,
+                    []
+                    {
+                        if (Dl_info library {}; dladdr (reinterpret_cast<void*> (&curl_easy_perform), &library) != 0)
+                            dlopen (library.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                    });
+#endif
 }
 
 std::optional<ReplyBuffer> fetch()
@@ -66,6 +95,9 @@ std::optional<ReplyBuffer> fetch()
     ReplyBuffer reply;
     auto* curl = curl_easy_init();
     const auto isComplete = curl != nullptr && download (curl, reply);
+
+    if (! isComplete)
+        keepLibcurlLoaded();
 
     curl_easy_cleanup (curl);
     curl_global_cleanup();
@@ -120,39 +152,73 @@ Lines readCache (std::string_view text)
     return lines;
 }
 
-bool isFresh (const juce::File& cache)
+bool isFresh (juce::Time lastModified)
 {
-    return cache.existsAsFile()
-           && (juce::Time::getCurrentTime() - cache.getLastModificationTime()).inDays() <= cacheLifeInDays;
+    return (juce::Time::getCurrentTime() - lastModified).inDays() <= cacheLifeInDays;
+}
+
+/** Guards the cache file and the fetch under way. Never held while the network is waited for. */
+std::mutex cacheLock;
+
+/** The one fetch of this process, whose result the checks that come meanwhile share. Invalid when none is under way. */
+std::shared_future<std::optional<Lines>> fetchUnderWay;
+
+NewestVersionInfo toInfo (const std::optional<Lines>& lines)
+{
+    return lines ? lines->toInfo() : NewestVersionInfo {};
 }
 } // namespace
 
 NewestVersionInfo VersionChecker::getNewestVersion()
 {
-    // It also keeps libcurl's global set-up from running twice at once.
-    static std::mutex oneCheckAtATime;
-    const std::scoped_lock lock (oneCheckAtATime);
+    // A check that waits for another's fetch gives up no later than its own fetch would have. So no check, and nothing
+    // that waits for one, takes longer than the time limit and the clean-up after it.
+    constexpr auto cleanUpMs = 250;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeLimitMs + cleanUpMs);
 
-    const auto cache = getVerCheckFile();
+    std::unique_lock lock (cacheLock);
 
-    if (isFresh (cache))
+    if (fetchUnderWay.valid())
     {
-        juce::MemoryBlock bytes;
-        cache.loadFileAsData (bytes);
-        return readCache ({ bytes.begin(), bytes.getSize() }).toInfo();
+        const auto underWay = fetchUnderWay;
+        lock.unlock();
+
+        if (underWay.wait_until (deadline) != std::future_status::ready)
+            return {};
+
+        return toInfo (underWay.get());
     }
 
-    // An empty cache is a valid one, so after a failure the server is left alone for half a day too. Without a cache
-    // the check still works, only more often.
+    // A pipe, a device or a folder in the cache's place is never read and is left where it is. Then every check asks
+    // the server, as it does whenever the cache cannot be written.
+    const auto cache = getVerCheckFile();
+
+    if (const auto [kind, read] = SmallFile::read (cache, longestCache);
+        kind == SmallFile::Kind::regular && isFresh (read.lastModified))
+        return readCache (read.contents).toInfo();
+
+    // An empty cache is a valid one, so after a failure the server is left alone for half a day too.
     std::ignore = replaceFile (cache, "");
-    const auto reply = fetch();
 
-    if (! reply)
-        return {};
+    std::promise<std::optional<Lines>> result;
+    fetchUnderWay = result.get_future().share();
+    lock.unlock();
 
-    const auto lines = splitReply (*reply);
-    std::ignore = replaceFile (cache, lines.version + "\r\n" + lines.update + "\r\n" + lines.notice);
-    return lines.toInfo();
+    std::optional<Lines> lines;
+
+    if (const auto reply = fetch())
+        lines = splitReply (*reply);
+
+    lock.lock();
+
+    if (lines)
+        std::ignore = replaceFile (cache, lines->version + "\r\n" + lines->update + "\r\n" + lines->notice);
+
+    fetchUnderWay = {};
+    lock.unlock();
+
+    result.set_value (lines);
+    return toInfo (lines);
 }
 
 int VersionChecker::getVersionIntFromString (std::string_view version)

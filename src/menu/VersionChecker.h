@@ -21,8 +21,9 @@ class VersionChecker
 public:
     VersionChecker() = delete;
 
-    /** Blocks for up to the transfer's time limit, and behind any other check of this process: not for the message
-        thread. Any failure gives an empty result.
+    /** Blocks for at most the transfer's time limit and its clean-up, whatever the network and the cache file do: not
+        for the message thread. A check that comes while another of this process is fetching shares its answer. Any
+        failure gives an empty result.
     */
     static NewestVersionInfo getNewestVersion();
 

@@ -1,9 +1,11 @@
 #include "processor/Enums.h"
 
 #include "processor/ReplaceFile.h"
+#include "processor/SmallFile.h"
 
 #include <array>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -15,7 +17,16 @@ struct Key
 
 constexpr std::array<Key, 2> keys { { { "uiscale", Enums::defaultUiScale }, { "checkforupdates", "1" } } };
 
-std::recursive_mutex settingsLock;
+/** Another process may rewrite the file at any time; within this one, a change is read, changed and written whole
+    before the next call looks at the file.
+*/
+std::mutex settingsLock;
+
+/** The file holds a few dozen bytes. Anything much larger is not a settings file. */
+constexpr std::size_t longestSettingsFile = 64 * 1024;
+
+/** Values that this process chose and could not write. They hold here until a write succeeds. */
+std::array<std::optional<juce::String>, keys.size()> unwritten;
 
 juce::File getMakerFolder (juce::File::SpecialLocationType location, const juce::String& subFolder)
 {
@@ -47,16 +58,25 @@ std::vector<juce::String> readSettings()
         settings.emplace_back (key.defaultValue);
 
     const auto file = getSettingsFile();
-    file.create();
+    const auto [kind, read] = SmallFile::read (file, longestSettingsFile);
+
+    if (kind == SmallFile::Kind::missing)
+        file.create();
 
     juce::StringArray lines;
-    file.readLines (lines);
+
+    if (kind == SmallFile::Kind::regular)
+        lines.addLines (juce::String::createStringFromData (read.contents.data(), (int) read.contents.size()));
 
     for (const auto& line : lines)
         if (const auto fields = juce::StringArray::fromTokens (line, ":", ""); fields.size() == 2)
             for (std::size_t index = 0; index < keys.size(); ++index)
                 if (fields[0] == keys[index].name)
                     settings[index] = fields[1];
+
+    for (std::size_t index = 0; index < keys.size(); ++index)
+        if (unwritten[index])
+            settings[index] = *unwritten[index];
 
     return settings;
 }
@@ -65,11 +85,7 @@ std::vector<juce::String> readSettings()
 std::vector<juce::String> Enums::getSettings()
 {
     const std::scoped_lock lock (settingsLock);
-
-    if (_settings.empty())
-        _settings = readSettings();
-
-    return _settings;
+    return readSettings();
 }
 
 void Enums::setSetting (Setting index, const juce::String& value)
@@ -80,16 +96,19 @@ void Enums::setSetting (Setting index, const juce::String& value)
 
     const std::scoped_lock lock (settingsLock);
 
-    getSettings();
-    _settings[index] = value;
+    // The other keys keep what the file holds now, which another process may have just written.
+    auto settings = readSettings();
+    settings[index] = value;
+    unwritten[index] = value;
 
     juce::StringArray lines;
 
     for (std::size_t line = 0; line < keys.size(); ++line)
-        lines.add (keys[line].name + (":" + _settings[line]));
+        lines.add (keys[line].name + (":" + settings[line]));
 
     // After a failure the value still holds for this process, and the next change writes it again.
-    std::ignore = replaceFile (getSettingsFile(), lines.joinIntoString ("\r\n").toStdString());
+    if (replaceFile (getSettingsFile(), lines.joinIntoString ("\r\n").toStdString()))
+        unwritten.fill (std::nullopt);
 }
 
 juce::File Enums::getVeltranoFolder (const juce::String& subFolder)

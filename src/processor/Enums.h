@@ -21,10 +21,10 @@ public:
 
     static constexpr auto defaultUiScale = "0.65";
 
-    /** Only the first call in a process reads the file. */
+    /** Reads the file as it is now. What is not a small regular file leaves the defaults in effect. */
     static std::vector<juce::String> getSettings();
 
-    /** Stores the value and rewrites the file. */
+    /** Rewrites the file with this one value changed, and the others as the file holds them now. */
     static void setSetting (Setting index, const juce::String& value);
 
     /** The maker's folder for all users, or a sub-folder of it, which is created if it is missing. */
@@ -40,7 +40,4 @@ public:
 
     /** Without the dot. */
     static inline const juce::String presetFileExtension { "zblopreset" };
-
-private:
-    static inline std::vector<juce::String> _settings;
 };

@@ -1,9 +1,15 @@
+#include "editor/ZibiloAudioProcessorEditor.h"
 #include "menu/GUIAboutPageUpdateBox.h"
 #include "menu/VersionChecker.h"
+#include "processor/Enums.h"
 #include "support/ScratchHome.h"
+#include "support/StalledLookup.h"
 #include "support/UpdateServer.h"
+#include "support/WithDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -16,6 +22,17 @@ void ageCache (double hours)
 {
     cache().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hours));
 }
+
+double secondsTaken (const std::function<void()>& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** What a host and its user wait for maximally: a window closes at once, and unloading takes no longer than a check. */
+constexpr auto longestClose = 0.25;
+constexpr auto longestUnload = 3.5;
 } // namespace
 
 TEST (UpdateCheck, ReadsVersionTexts)
@@ -126,4 +143,191 @@ TEST (UpdateCheck, SplitsTheServersMessages)
         const auto data = GUIAboutPageUpdateBox::parseHTML (1002003, message);
         EXPECT_EQ (data.text + "|" + data.url + "|" + data.linkText, parts);
     }
+}
+
+TEST (UpdateCheck, GivesUpOnAStalledLookupInTimeAndThenPauses)
+{
+    const StalledLookup stalled;
+
+    EXPECT_LT (secondsTaken ([] { EXPECT_EQ (VersionChecker::getNewestVersion(), NewestVersionInfo {}); }), 3.5);
+    EXPECT_TRUE (cache().existsAsFile() && cache().getSize() == 0);
+
+    EXPECT_EQ (VersionChecker::getNewestVersion(), NewestVersionInfo {});
+    EXPECT_EQ (StalledLookup::numStarted(), 1);
+}
+
+TEST (UpdateCheck, ReadsNothingButARegularFileAsTheCache)
+{
+    const UpdateServer server ({ .body = "2.0.0" });
+    std::filesystem::create_directories (ScratchHome::productFolder());
+
+    const std::function<void()> strangers[] {
+        [] { ASSERT_EQ (mkfifo (cache().getFullPathName().toRawUTF8(), 0600), 0); },
+        [] { std::filesystem::create_symlink ("/dev/zero", cache().getFullPathName().toStdString()); }
+    };
+
+    for (const auto& putInPlace : strangers)
+    {
+        SCOPED_TRACE (&putInPlace - strangers);
+        cache().deleteFile();
+        putInPlace();
+
+        EXPECT_EQ (VersionChecker::getNewestVersion().versionNumber, 2000000);
+        EXPECT_FALSE (std::filesystem::is_regular_file (cache().getFullPathName().toStdString()));
+    }
+
+    EXPECT_EQ (server.getRequests().size(), 2u);
+}
+
+namespace
+{
+/** Plug-in instances with their windows open, each starting an update check. */
+struct ClosingDuringACheck : WithDisplay
+{
+    ClosingDuringACheck() { cache().deleteFile(); }
+
+    void open (int numInstances = 1)
+    {
+        for (int i = 0; i < numInstances; ++i)
+        {
+            processors.push_back (std::make_unique<ZibiloAudioProcessor>());
+            windows.push_back (std::make_unique<EditorWindow> (*processors.back()));
+        }
+    }
+
+    static GUIAboutPage* about() { return dynamic_cast<GUIAboutPage*> (juce::Component::getCurrentlyModalComponent()); }
+
+    void openAbout()
+    {
+        auto& editor = static_cast<ZibiloAudioProcessorEditor&> (*windows.back()->editor);
+        const auto menu = editor.menu.build();
+
+        for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+            if (items.getItem().text == GUIAboutPage::title)
+                items.getItem().action();
+
+        ASSERT_SOON (about() != nullptr && about()->isShowing());
+    }
+
+    void closeAbout()
+    {
+        const juce::Component::SafePointer<GUIAboutPage> page (about());
+        page->getPeer()->handleUserClosingWindow();
+        ASSERT_SOON (page == nullptr);
+    }
+
+    /** Each window, then each instance, as a host closes them when it quits. */
+    void closeAllAndMeasure()
+    {
+        for (auto& window : windows)
+            EXPECT_LT (secondsTaken ([&] { window.reset(); }), longestClose)
+                << "closing window " << &window - &windows[0];
+
+        for (auto& processor : processors)
+            EXPECT_LT (secondsTaken ([&] { processor.reset(); }), longestUnload)
+                << "deleting instance " << &processor - &processors[0];
+    }
+
+    std::vector<std::unique_ptr<ZibiloAudioProcessor>> processors;
+    std::vector<std::unique_ptr<EditorWindow>> windows;
+};
+
+/** What the check meets, and how to tell that it is meeting it. */
+struct Trouble
+{
+    const char* name;
+    std::function<std::shared_ptr<void>()> arrange;
+    std::function<bool (void*)> isMet;
+};
+
+const Trouble troubles[] {
+    { "a stalled lookup", [] { return std::make_shared<StalledLookup>(); },
+      [] (void*) { return StalledLookup::numWaiting() > 0; } },
+    { "a silent server", [] { return std::make_shared<UpdateServer> (UpdateServer::Behaviour { .answers = false }); },
+      [] (void* server) { return static_cast<UpdateServer*> (server)->port.hasCaller(); } },
+    { "a dripping server",
+      []
+      {
+          return std::make_shared<UpdateServer> (
+              UpdateServer::Behaviour { .body = std::string (4000, 'x'), .byteEveryMs = 20 });
+      },
+      [] (void* server) { return ! static_cast<UpdateServer*> (server)->getRequests().empty(); } },
+    { "a pipe as the cache",
+      []
+      {
+          std::filesystem::create_directories (ScratchHome::productFolder());
+          mkfifo (cache().getFullPathName().toRawUTF8(), 0600);
+          return std::make_shared<UpdateServer> (UpdateServer::Behaviour { .answers = false });
+      },
+      [] (void* server) { return static_cast<UpdateServer*> (server)->port.hasCaller(); } },
+};
+} // namespace
+
+TEST_F (ClosingDuringACheck, TheWindowClosesAtOnceWhateverTheCheckMeets)
+{
+    for (const auto& trouble : troubles)
+    {
+        SCOPED_TRACE (trouble.name);
+        const auto arranged = trouble.arrange();
+
+        open();
+        ASSERT_SOON (trouble.isMet (arranged.get()));
+        closeAllAndMeasure();
+
+        processors.clear();
+        windows.clear();
+        cache().deleteFile();
+    }
+}
+
+TEST_F (ClosingDuringACheck, TheAboutWindowClosesAtOnceWhateverTheCheckMeets)
+{
+    Enums::setSetting (Enums::checkForUpdates, "0");
+
+    for (const auto& trouble : troubles)
+    {
+        SCOPED_TRACE (trouble.name);
+        const auto arranged = trouble.arrange();
+
+        open();
+        openAbout();
+        ASSERT_SOON (trouble.isMet (arranged.get()));
+        EXPECT_LT (secondsTaken ([&] { closeAbout(); }), longestClose);
+        closeAllAndMeasure();
+
+        processors.clear();
+        windows.clear();
+        cache().deleteFile();
+    }
+}
+
+TEST_F (ClosingDuringACheck, FiveWindowsCloseAtOnceWhenTheCacheCannotBeWritten)
+{
+    const UpdateServer server ({ .answers = false });
+    cache().createDirectory();
+
+    open (5);
+    ASSERT_SOON (server.port.hasCaller());
+    closeAllAndMeasure();
+}
+
+using UpdateCheckOfAWindow = ClosingDuringACheck;
+
+TEST_F (UpdateCheckOfAWindow, IsNotMadeOnceAnotherProcessHasTurnedItOff)
+{
+    const UpdateServer server ({ .body = "2.0.0" });
+    open();
+    ASSERT_SOON (server.getRequests().size() == 1);
+    closeAllAndMeasure();
+
+    const auto settings = (ScratchHome::productFolder() / "settings.txt").string();
+    ASSERT_EQ (
+        Subprocess::run ({ "sh", "-c", "printf 'uiscale:0.65\\r\\ncheckforupdates:0' > \"$0\"", settings }).exitCode,
+        0);
+    cache().deleteFile();
+
+    // Deleting the instance waits for any check that it started.
+    open();
+    closeAllAndMeasure();
+    EXPECT_EQ (server.getRequests().size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "host/HostedPlugin.h"
 #include "support/EditLog.h"
 #include "support/SilentPort.h"
+#include "support/StalledLookup.h"
 #include "support/WithDisplay.h"
 
 #include <dlfcn.h>
@@ -243,6 +244,29 @@ TEST_F (InAHost, CanBeUnloadedDuringAnUpdateCheck)
     EXPECT_GT (recv (connection, request, sizeof (request), MSG_DONTWAIT), 0);
     EXPECT_EQ (recv (connection, request, sizeof (request), MSG_DONTWAIT), 0);
     close (connection);
+}
+
+TEST_F (InAHost, UnloadsWithinTheChecksTimeLimitWhileANameLookupStalls)
+{
+    const auto numThreads = [] { return std::distance (std::filesystem::directory_iterator ("/proc/self/task"), {}); };
+    std::optional<StalledLookup> stalled (std::in_place);
+
+    // The window's check and the About window's.
+    std::filesystem::remove (ScratchHome::productFolder() / ".vercheck");
+    load();
+    chooseFromMenu (2);
+    ASSERT_SOON (isOnScreen ("About Zibilo") && StalledLookup::numWaiting() == 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    unload();
+    EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 3.5);
+    EXPECT_FALSE (isLoaded());
+
+    // The lookup now returns into a thread that has been left to it. Had that thread been running the plug-in's code,
+    // or a library that went with it, it would crash the process here.
+    const auto numBefore = numThreads();
+    stalled.reset();
+    EXPECT_SOON (numThreads() < numBefore);
 }
 
 TEST_F (InAHost, KeepsPresetsThroughItsMenuAndTellsTheHost)

@@ -1,9 +1,8 @@
-// The settings are read once in a process, so these rely on CTest giving each test a process of its own.
-
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
 #include "support/FullDisk.h"
 #include "support/ScratchHome.h"
+#include "support/Subprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +38,58 @@ TEST (SettingsFile, StartsEmptyAndIsWrittenByteForByte)
     EXPECT_EQ (file.getSize(), 31);
 }
 
-TEST (SettingsFile, IsReadOnceAndOnlyItsWellFormedLinesCount)
+TEST (SettingsFile, CountsOnlyItsWellFormedLines)
 {
     const auto file = fileHolding (
         "settings.txt",
         "uiscale:0.5\ruiscale: 0.80\r\nx\n\nUiScale:1\n uiscale:2\nuiscale:3:4\nother:5\ncheckforupdates:");
     EXPECT_EQ (Enums::getSettings(), (Texts { " 0.80", "" }));
 
-    fileHolding ("settings.txt", "uiscale:2");
     Enums::setSetting (Enums::checkForUpdates, "1");
     EXPECT_EQ (file.loadFileAsString(), "uiscale: 0.80\r\ncheckforupdates:1");
+}
+
+TEST (SettingsFile, TakesUpWhatAnotherProcessWrote)
+{
+    const auto file = inProductFolder ("settings.txt");
+    EXPECT_EQ (Enums::getSettings(), (Texts { "0.65", "1" }));
+
+    // Another instance, in a host of its own, turns the update check off.
+    const auto other = Subprocess::run (
+        { "sh", "-c", "printf 'uiscale:0.65\\r\\ncheckforupdates:0' > \"$0\"", file.getFullPathName().toStdString() });
+    ASSERT_EQ (other.exitCode, 0) << other.output;
+    EXPECT_EQ (Enums::getSettings(), (Texts { "0.65", "0" }));
+
+    // Then this one's window is made smaller.
+    Enums::setSetting (Enums::uiScale, "0.42");
+    EXPECT_EQ (file.loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:0");
+    EXPECT_EQ (Enums::getSettings(), (Texts { "0.42", "0" }));
+}
+
+TEST (SettingsFile, LeavesTheDefaultsForWhatCannotBeASettingsFile)
+{
+    const auto path = ScratchHome::productFolder() / "settings.txt";
+    const std::function<void()> strangers[] {
+        [&] { ASSERT_EQ (mkfifo (path.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink ("/dev/zero", path); },
+        [&]
+        {
+            fileHolding ("settings.txt", "uiscale:0.80\r\ncheckforupdates:0");
+            std::filesystem::resize_file (path, 300'000'000);
+        },
+    };
+
+    for (const auto& putInPlace : strangers)
+    {
+        SCOPED_TRACE (&putInPlace - strangers);
+        std::filesystem::create_directories (ScratchHome::productFolder());
+        std::filesystem::remove (path);
+        putInPlace();
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ (Enums::getSettings(), (Texts { "0.65", "1" }));
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (100));
+    }
 }
 
 TEST (SettingsFile, SurvivesAFullDisk)

@@ -4,6 +4,7 @@
 #include "support/UpdateServer.h"
 
 #include "support/ScratchHome.h"
+#include "support/StalledLookup.h"
 #include "support/Subprocess.h"
 
 #include <curl/curl.h>
@@ -37,7 +38,11 @@ extern "C" CURL* __wrap_curl_easy_init()
     routes = { route.data(), nullptr };
 
     auto* curl = __real_curl_easy_init();
-    curl_easy_setopt (curl, CURLOPT_CONNECT_TO, &routes);
+
+    // A lookup that is to stall must be made: the route would connect without one.
+    if (! StalledLookup::isStalling())
+        curl_easy_setopt (curl, CURLOPT_CONNECT_TO, &routes);
+
     curl_easy_setopt (curl, CURLOPT_NOPROXY, "*");
 
     if (isCurrentTrusted)
@@ -98,9 +103,20 @@ void UpdateServer::serve (std::stop_token stop)
         if (char request[1024] {};
             SSL_accept (tls.get()) == 1 && SSL_read (tls.get(), request, sizeof (request) - 1) > 0)
         {
-            const std::scoped_lock guard (lock);
-            requests.emplace_back (request);
-            SSL_write (tls.get(), reply.data(), (int) reply.size());
+            {
+                const std::scoped_lock guard (lock);
+                requests.emplace_back (request);
+            }
+
+            const auto piece = behaviour.byteEveryMs == 0 ? reply.size() : 1;
+
+            for (std::size_t sent = 0; sent < reply.size() && ! stop.stop_requested(); sent += piece)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (behaviour.byteEveryMs));
+
+                if (SSL_write (tls.get(), reply.data() + sent, (int) piece) <= 0)
+                    break;
+            }
         }
 
         close (connection);

@@ -16,6 +16,7 @@ public:
         std::string body {};
         int status = 200;
         bool answers = true;
+        int byteEveryMs = 0; ///< A server that drips its reply, byte by byte.
         bool isTrusted = true;
         std::string certifiedName = ZIBILO_UPDATE_HOST;
     };
