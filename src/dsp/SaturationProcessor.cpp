@@ -31,6 +31,7 @@ Lanes largerOf (Lanes a, Lanes b)
 {
     return Lanes::max (a, b);
 }
+
 /** Which of a channel's two half-waves a sample belongs to. A sample of 0 counts as negative. */
 int sideOf (float sample)
 {

@@ -29,6 +29,7 @@ public:
     void setSaturation (float saturation);
 
     void setMix (float newMix) { mix = newMix; }
+    float getMix() const { return mix; }
 
     /** Saturates one sample with the curve that `type` selects. */
     void process (float& sample, int channel);

@@ -122,9 +122,11 @@ private:
 
     // OutputStages.cpp
     void applySaturation (const BlockContext&);
-    void saturate (const BlockContext&, const std::vector<float*>& rows);
+    bool saturate (const BlockContext&, const std::vector<float*>& rows);
     void applyMix (const BlockContext&);
     void applyHicut (const BlockContext&);
+    bool hasOnlyTheHostsZeros (const BlockContext&) const;
+    int findFirstHicutSampleNeeded (const BlockContext&, float cutoffHz);
     void applyBypass (const BlockContext&);
     void applyOutputGain (const BlockContext&);
 
@@ -158,6 +160,8 @@ private:
     LookAheadProcessor lookAhead;
     SaturationProcessor saturator;
     juce::dsp::FirstOrderTPTFilter<float> hicutFilter;
+    float largestHicutInput = 0.0f; ///< Of all the high-cut has filtered; it bounds the filter's state.
+    bool saturationLeftAudioAlone = false;
     BypassFade bypassFade;
 
     // Rows of oversampled samples. None carries anything from one block to the next.
