@@ -25,19 +25,16 @@ bool holdsNegativeZero (const float* row, int numSamples)
 /** The samples at the end of a block that a first-order low-pass's state depends on, to within rounding. Its
     recursion, s = (1 - 2G) s + 2G x with G = g / (1 + g), shrinks a difference in its state by |1 - g| / (1 + g)
     per sample. With the cutoff held below half the rate, g stays below tan (0.4999 pi) < 2^12 and the state below
-    g times the largest input, so two states differ by less than 2^13 times it. The tail takes that below the
-    smallest normal float.
+    g times the largest input, which is below 2^(exponent + 1); so two states differ by less than 2^(exponent + 14).
+    The tail takes that below the smallest normal float.
 */
-int lowPassSamplesToForget (float cutoffHz, double sampleRate, float largestInput)
+int lowPassSamplesToForget (float cutoffHz, double sampleRate, int largestInputExponent)
 {
-    if (! (largestInput > 0.0f))
-        return 0; // the state has only ever been 0
-
     constexpr auto stateBoundHalvings = 13;
     const auto g = std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate);
     const auto shrink = std::abs ((1.0 - g) / (1.0 + g));
     const auto halvings =
-        std::log2 ((double) largestInput) + stateBoundHalvings - (std::numeric_limits<float>::min_exponent - 1);
+        largestInputExponent + 1 + stateBoundHalvings - (std::numeric_limits<float>::min_exponent - 1);
 
     if (shrink == 0.0)
         return 1;
@@ -195,8 +192,23 @@ bool ZibiloAudioProcessor::hasOnlyTheHostsZeros (const BlockContext& block) cons
 */
 int ZibiloAudioProcessor::findFirstHicutSampleNeeded (const BlockContext& block, float cutoffHz)
 {
-    const auto tail = lowPassSamplesToForget (cutoffHz, oversampledRate, largestHicutInput);
-    const auto first = std::max (0, block.rowLength - tail);
+    // While the state has only ever been 0 there is no tail. It stays the same while the rate, the cutoff and the
+    // input's order of magnitude do.
+    auto tailLength = 0;
+
+    if (largestHicutInput > 0.0f)
+    {
+        const auto exponent = std::ilogb (largestHicutInput);
+
+        if (oversampledRate != hicutTail.sampleRate || cutoffHz != hicutTail.cutoffHz
+            || exponent != hicutTail.largestInputExponent)
+            hicutTail = { oversampledRate, cutoffHz, exponent,
+                          lowPassSamplesToForget (cutoffHz, oversampledRate, exponent) };
+
+        tailLength = hicutTail.numSamples;
+    }
+
+    const auto first = std::max (0, block.rowLength - tailLength);
 
     for (const auto* row : signalRows)
         if (holdsNegativeZero (row, first))

@@ -162,6 +162,15 @@ private:
     juce::dsp::FirstOrderTPTFilter<float> hicutFilter;
     float largestHicutInput = 0.0f; ///< Of all the high-cut has filtered; it bounds the filter's state.
     bool saturationLeftAudioAlone = false;
+
+    /** The end of an unheard block that the high-cut runs over, and what it was worked out for. */
+    struct HicutTail
+    {
+        double sampleRate = 0.0;
+        float cutoffHz = 0.0f;
+        int largestInputExponent = 0;
+        int numSamples = 0;
+    } hicutTail;
     BypassFade bypassFade;
 
     // Rows of oversampled samples. None carries anything from one block to the next.
