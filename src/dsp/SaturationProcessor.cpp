@@ -1,5 +1,6 @@
 #include "dsp/SaturationProcessor.h"
 
+#include "dsp/Forgetting.h"
 #include "dsp/Lanes.h"
 
 #include <limits>
@@ -240,7 +241,7 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
 
 /** Unheard, the stages only have to end the block where they would have, and each forgets what came before a
     while. The gain stages forget their older targets. An envelope's state could differ by as much as the largest
-    magnitude around, and it runs long enough to shrink such a difference below the smallest normal float.
+    magnitude around, and it runs long enough to shrink such a difference out of reach.
 
     Whether an envelope is exactly 0, though, it never forgets, and a silent sample's target depends on it. With
     denormals flushed, a stage whose coefficient is below 1/2 stops short of 0 rather than reach it, so one that holds
@@ -286,9 +287,9 @@ int SaturationProcessor::envelopeSamplesToForget (float largestDifference) const
     if (! std::isfinite (largestDifference))
         return unlimited;
 
-    // The number of halvings that take the difference below the smallest normal float.
-    const auto halvings = std::ilogb (largestDifference) + 1 - std::numeric_limits<float>::min_exponent + 1;
-    return halvings < (int) samplesToForget.size() ? samplesToForget[(std::size_t) halvings] : unlimited;
+    // The number of halvings that take the difference out of reach.
+    const auto halvings = std::ilogb (largestDifference) + 1 - forgottenBelowExponent;
+    return halvings < (int) samplesToForget.size() ? samplesToForget[(std::size_t) std::max (0, halvings)] : unlimited;
 }
 
 /** How long four stages in series take to shrink a difference in any of them: their response to a state of 1 in

@@ -71,7 +71,7 @@ private:
     /** For each channel in turn, its positive and then its negative half-wave. */
     std::vector<HalfWave<float>> state;
 
-    /** By the number of halvings, from 1 to beyond the range of a float: the samples in which the envelopes shrink a
+    /** By the number of halvings, from 0 to beyond the range of a float: the samples in which the envelopes shrink a
         difference in their state by that much.
     */
     std::array<int, 256> samplesToForget {};

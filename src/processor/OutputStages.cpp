@@ -1,6 +1,7 @@
 // The stages that shape the output once the gains are known. The saturator and the high-cut run in every block, heard
 // or not, so that their states are current when they come back in.
 
+#include "dsp/Forgetting.h"
 #include "dsp/Laws.h"
 #include "processor/ZibiloAudioProcessor.h"
 
@@ -26,20 +27,19 @@ bool holdsNegativeZero (const float* row, int numSamples)
     recursion, s = (1 - 2G) s + 2G x with G = g / (1 + g), shrinks a difference in its state by |1 - g| / (1 + g)
     per sample. With the cutoff held below half the rate, g stays below tan (0.4999 pi) < 2^12 and the state below
     g times the largest input, which is below 2^(exponent + 1); so two states differ by less than 2^(exponent + 14).
-    The tail takes that below the smallest normal float.
+    The tail shrinks that out of reach.
 */
 int lowPassSamplesToForget (float cutoffHz, double sampleRate, int largestInputExponent)
 {
     constexpr auto stateBoundHalvings = 13;
     const auto g = std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate);
     const auto shrink = std::abs ((1.0 - g) / (1.0 + g));
-    const auto halvings =
-        largestInputExponent + 1 + stateBoundHalvings - (std::numeric_limits<float>::min_exponent - 1);
+    const auto halvings = largestInputExponent + 1 + stateBoundHalvings - forgottenBelowExponent;
 
     if (shrink == 0.0)
         return 1;
 
-    const auto samples = std::ceil (halvings / -std::log2 (shrink));
+    const auto samples = std::ceil (std::max (0, halvings) / -std::log2 (shrink));
     return samples < (double) std::numeric_limits<int>::max() ? (int) samples : std::numeric_limits<int>::max();
 }
 
