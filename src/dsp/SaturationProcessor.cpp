@@ -189,6 +189,9 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
     HalfWave<Lanes> waves;
     LaneBuffer inputs, work;
 
+    // The lanes of channels that are not there stay on the other side.
+    std::ranges::fill (inputs.values, otherSide);
+
     const auto forEachStage = [&] (auto visit)
     {
         for (std::size_t lane = 0; lane < state.size(); ++lane)
@@ -206,12 +209,16 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
     for (int start = firstNeeded.envelopes; start < numSamples; start += LaneBuffer::maxFrames)
     {
         const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
-        std::ranges::fill (inputs.values, otherSide);
-
         for (int channel = 0; channel < channels; ++channel)
+        {
             for (int frame = 0; frame < numFrames; ++frame)
-                inputs.at (frame, 2 * channel + sideOf (data[channel][start + frame])) =
-                    std::abs (data[channel][start + frame]);
+            {
+                const auto sample = data[channel][start + frame];
+                const auto side = sideOf (sample);
+                inputs.at (frame, 2 * channel) = side == 0 ? std::abs (sample) : otherSide;
+                inputs.at (frame, 2 * channel + 1) = side == 1 ? std::abs (sample) : otherSide;
+            }
+        }
 
         // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
         followFrames (waves.envelope, inputs, work, numFrames, c,

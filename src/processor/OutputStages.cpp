@@ -15,12 +15,13 @@ using Vector = juce::FloatVectorOperations;
 /** Whether a row holds a -0, which a blend of nothing would make +0. */
 bool holdsNegativeZero (const float* row, int numSamples)
 {
-    auto found = false;
+    // Counted rather than searched for, so that the loop vectorises.
+    auto count = 0;
 
     for (int i = 0; i < numSamples; ++i)
-        found |= std::bit_cast<std::uint32_t> (row[i]) == std::bit_cast<std::uint32_t> (-0.0f);
+        count += std::bit_cast<std::uint32_t> (row[i]) == std::bit_cast<std::uint32_t> (-0.0f) ? 1 : 0;
 
-    return found;
+    return count > 0;
 }
 
 /** The samples at the end of a block that a first-order low-pass's state depends on, to within rounding. Its
