@@ -173,9 +173,16 @@ void SaturationProcessor::processBlock (float* const* data, int numSamples)
     if (type == Type::classic && state.size() <= Lanes::size())
         return processClassicInLanes (data, numSamples);
 
+    const auto isUnheard = type == Type::classic && ! (mix > 0.0f);
+
     for (int channel = 0; channel < numChannels; ++channel)
+    {
         for (int i = 0; i < numSamples; ++i)
-            process (data[channel][i], channel);
+        {
+            auto copy = data[channel][i];
+            process (isUnheard ? copy : data[channel][i], channel);
+        }
+    }
 }
 
 /** Each half-wave of each channel has a lane. */

@@ -36,7 +36,9 @@ public:
 
     void processClassic (float& sample, int channel);
 
-    /** The same as process() for every sample of every channel. */
+    /** The same as process() for every sample of every channel, but that with the classic curve and a mix of 0 it
+        leaves the audio as it is, where process() could round it.
+    */
     void processBlock (float* const* data, int numSamples);
 
 private:
