@@ -1,5 +1,6 @@
 // The stages that shape the output once the gains are known. The saturator and the high-cut run in every block, heard
-// or not, so that their states are current when they come back in.
+// or not (unheard, over the end of the block that their states depend on), so that their states are current when they
+// come back in.
 
 #include "dsp/Forgetting.h"
 #include "dsp/Laws.h"
