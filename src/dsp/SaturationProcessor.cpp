@@ -1,7 +1,9 @@
 #include "dsp/SaturationProcessor.h"
 
+#include "dsp/Forgetting.h"
 #include "dsp/Lanes.h"
 
+#include <limits>
 #include <numbers>
 
 namespace
@@ -21,17 +23,14 @@ Sample smooth (std::array<Sample, numStages>& stages, Sample input, Sample coeff
     return input;
 }
 
-/** Anything below 0 counts as 0. Only in a function of its own does GCC keep the copy of the stages in registers. */
-template <std::size_t numStages>
-[[gnu::noinline]] void smoothFrames (std::array<Lanes, numStages>& stages, const LaneBuffer& input, LaneBuffer& output,
-                                     int numFrames, Lanes coefficient)
+float largerOf (float a, float b)
 {
-    auto running = stages;
+    return std::max (a, b);
+}
 
-    for (int frame = 0; frame < numFrames; ++frame)
-        output.setFrame (frame, smooth (running, Lanes::max (input.getFrame (frame), 0.0f), coefficient));
-
-    stages = running;
+Lanes largerOf (Lanes a, Lanes b)
+{
+    return Lanes::max (a, b);
 }
 
 /** Which of a channel's two half-waves a sample belongs to. A sample of 0 counts as negative. */
@@ -39,9 +38,6 @@ int sideOf (float sample)
 {
     return sample > 0.0f ? 0 : 1;
 }
-
-/** What a half-wave gets in place of a magnitude while the sample is on the other side. */
-constexpr auto otherSide = -1.0f;
 
 /** The angle of the point (x, y) in the first quadrant, to within 3e-7 of itself; not a number at the origin. Unlike
    the library's it has neither calls nor branches, so that a loop over it vectorises.
@@ -77,6 +73,41 @@ float blend (float gain, float mix)
     return (1.0f - mix) * (1.0f - gain) + gain;
 }
 
+/** What a half-wave gets in place of a magnitude while the sample is on the other side: its envelope then follows
+    0, and its gain 1.
+*/
+constexpr auto otherSide = -1.0f;
+
+/** The steps of one sample, shared by the form for one half-wave (float) and the one for several side by side
+    (Lanes). The input is the sample's magnitude, or otherSide.
+*/
+template <typename Sample>
+Sample followEnvelope (std::array<Sample, 4>& envelope, Sample input, Sample coefficient)
+{
+    return smooth (envelope, largerOf (input, Sample (0.0f)), coefficient);
+}
+
+template <typename Sample>
+Sample followTarget (std::array<Sample, 2>& gain, Sample target, Sample coefficient)
+{
+    return smooth (gain, target, coefficient);
+}
+
+/** One of the two steps over a run of frames of several half-waves side by side. The stages are copied in and out,
+    so that they can stay in registers; GCC keeps them there only in a function of its own.
+*/
+template <std::size_t numStages, typename Step>
+[[gnu::noinline]] void followFrames (std::array<Lanes, numStages>& stages, const LaneBuffer& input, LaneBuffer& output,
+                                     int numFrames, Lanes coefficient, Step step)
+{
+    auto running = stages;
+
+    for (int frame = 0; frame < numFrames; ++frame)
+        output.setFrame (frame, step (running, input.getFrame (frame), coefficient));
+
+    stages = running;
+}
+
 float exponentialCurve (float x)
 {
     return std::copysign (1.0f - std::exp (-std::abs (x)), x);
@@ -100,6 +131,7 @@ void SaturationProcessor::prepare (double newSampleRate, int newNumChannels, flo
     }
 
     coefficient = (float) (1.0 - std::exp2 (-1.0 / (newSampleRate * 0.001 * halfLifeMs)));
+    measureForgetting (newSampleRate);
 
     setSaturation (saturation);
     setMix (newMix);
@@ -123,16 +155,17 @@ void SaturationProcessor::process (float& sample, int channel)
 
 void SaturationProcessor::processClassic (float& sample, int channel)
 {
-    auto& own = state[(std::size_t) (2 * channel + sideOf (sample))];
-    auto& other = state[(std::size_t) (2 * channel + 1 - sideOf (sample))];
+    const float c = coefficient, blockDrive = drive;
+    const auto own = sideOf (sample);
+    auto& ownWave = state[(std::size_t) (2 * channel + own)];
+    auto& otherWave = state[(std::size_t) (2 * channel + 1 - own)];
 
-    const float c = coefficient;
     const auto magnitude = std::abs (sample);
-    const auto envelope = smooth (own.envelope, magnitude, c);
-    sample *= blend (smooth (own.gain, targetGain (magnitude, envelope, drive), c), mix);
+    const auto envelope = followEnvelope (ownWave.envelope, magnitude, c);
+    sample *= blend (followTarget (ownWave.gain, targetGain (magnitude, envelope, blockDrive), c), mix);
 
-    smooth (other.envelope, 0.0f, c);
-    smooth (other.gain, 1.0f, c);
+    followTarget (otherWave.gain, targetGain (otherSide, followEnvelope (otherWave.envelope, otherSide, c), blockDrive),
+                  c);
 }
 
 void SaturationProcessor::processBlock (float* const* data, int numSamples)
@@ -140,9 +173,16 @@ void SaturationProcessor::processBlock (float* const* data, int numSamples)
     if (type == Type::classic && state.size() <= Lanes::size())
         return processClassicInLanes (data, numSamples);
 
+    const auto isUnheard = type == Type::classic && ! (mix > 0.0f);
+
     for (int channel = 0; channel < numChannels; ++channel)
+    {
         for (int i = 0; i < numSamples; ++i)
-            process (data[channel][i], channel);
+        {
+            auto copy = data[channel][i];
+            process (isUnheard ? copy : data[channel][i], channel);
+        }
+    }
 }
 
 /** Each half-wave of each channel has a lane. */
@@ -151,9 +191,13 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
     const Lanes c (coefficient.load());
     const float blockDrive = drive, blockMix = mix;
     const int channels = numChannels;
+    const auto firstNeeded = blockMix > 0.0f ? Needed {} : findFirstNeeded (data, numSamples);
 
     HalfWave<Lanes> waves;
-    LaneBuffer magnitudes, work;
+    LaneBuffer inputs, work;
+
+    // The lanes of channels that are not there stay on the other side.
+    std::ranges::fill (inputs.values, otherSide);
 
     const auto forEachStage = [&] (auto visit)
     {
@@ -169,31 +213,32 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
 
     forEachStage ([] (float& own, auto lane) { lane = own; });
 
-    // Unheard, the gain stages only have to end up where they would have, and they forget their older targets. The
-    // envelopes cannot skip a sample: after a silence, whether one has decayed to exactly 0 decides its target.
-    const auto gainsNeededFrom =
-        blockMix > 0.0f ? 0 : std::max (0, numSamples - (int) (gainMemoryMs * 0.001 * sampleRate));
-
-    for (int start = 0; start < numSamples; start += LaneBuffer::maxFrames)
+    for (int start = firstNeeded.envelopes; start < numSamples; start += LaneBuffer::maxFrames)
     {
         const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
-        std::ranges::fill (magnitudes.values, otherSide);
-
         for (int channel = 0; channel < channels; ++channel)
+        {
             for (int frame = 0; frame < numFrames; ++frame)
-                magnitudes.at (frame, 2 * channel + sideOf (data[channel][start + frame])) =
-                    std::abs (data[channel][start + frame]);
+            {
+                const auto sample = data[channel][start + frame];
+                const auto side = sideOf (sample);
+                inputs.at (frame, 2 * channel) = side == 0 ? std::abs (sample) : otherSide;
+                inputs.at (frame, 2 * channel + 1) = side == 1 ? std::abs (sample) : otherSide;
+            }
+        }
 
         // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
-        smoothFrames (waves.envelope, magnitudes, work, numFrames, c);
+        followFrames (waves.envelope, inputs, work, numFrames, c,
+                      [] (auto& stages, Lanes input, Lanes k) { return followEnvelope (stages, input, k); });
 
-        if (start + numFrames <= gainsNeededFrom)
+        if (start + numFrames <= firstNeeded.gains)
             continue;
 
         for (int i = 0; i < numFrames * LaneBuffer::numLanes; ++i)
-            work.values[i] = targetGain (magnitudes.values[i], work.values[i], blockDrive);
+            work.values[i] = targetGain (inputs.values[i], work.values[i], blockDrive);
 
-        smoothFrames (waves.gain, work, work, numFrames, c);
+        followFrames (waves.gain, work, work, numFrames, c,
+                      [] (auto& stages, Lanes target, Lanes k) { return followTarget (stages, target, k); });
 
         for (int channel = 0; channel < channels && blockMix > 0.0f; ++channel)
         {
@@ -206,4 +251,79 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
     }
 
     forEachStage ([] (float& own, auto lane) { own = lane; });
+}
+
+/** Unheard, the stages only have to end the block where they would have, and each forgets what came before a
+    while. The gain stages forget their older targets. An envelope's state could differ by as much as the largest
+    magnitude around, and it runs long enough to shrink such a difference out of reach.
+
+    Whether an envelope is exactly 0, though, it never forgets, and a silent sample's target depends on it. With
+    denormals flushed, a stage whose coefficient is below 1/2 stops short of 0 rather than reach it, so one that holds
+    more than 0 at the start of the block will still do so at any later sample. Where any stage is 0, or a stage
+    could decay to 0, the envelopes run over the whole block.
+*/
+SaturationProcessor::Needed SaturationProcessor::findFirstNeeded (const float* const* data, int numSamples) const
+{
+    Needed needed;
+    needed.gains = std::max (0, numSamples - gainMemorySamples);
+
+    if (needed.gains == 0 || ! (coefficient < 0.5f))
+        return needed;
+
+    auto largest = 0.0f;
+
+    for (const auto& wave : state)
+    {
+        for (const auto stage : wave.envelope)
+        {
+            if (! (stage > 0.0f))
+                return needed;
+
+            largest = std::max (largest, stage);
+        }
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (data[channel], needed.gains);
+        largest = std::max ({ largest, -range.getStart(), range.getEnd() });
+    }
+
+    needed.envelopes = std::max (0, needed.gains - envelopeSamplesToForget (largest));
+    return needed;
+}
+
+int SaturationProcessor::envelopeSamplesToForget (float largestDifference) const
+{
+    if (! (largestDifference > 0.0f))
+        return 0;
+
+    if (! std::isfinite (largestDifference))
+        return unlimited;
+
+    // The number of halvings that take the difference out of reach.
+    const auto halvings = std::ilogb (largestDifference) + 1 - forgottenBelowExponent;
+    return halvings < (int) samplesToForget.size() ? samplesToForget[(std::size_t) std::max (0, halvings)] : unlimited;
+}
+
+/** How long four stages in series take to shrink a difference in any of them: their response to a state of 1 in
+    every stage, which bounds the response to any smaller one, falls below 2^-halvings.
+*/
+void SaturationProcessor::measureForgetting (double rate)
+{
+    const auto c = (double) coefficient.load();
+    std::array<double, 4> stages;
+    stages.fill (1.0);
+
+    auto halvings = std::size_t { 0 };
+
+    for (int n = 0; halvings < samplesToForget.size(); ++n)
+    {
+        while (halvings < samplesToForget.size() && stages.back() < std::ldexp (1.0, -(int) halvings))
+            samplesToForget[halvings++] = n;
+
+        smooth (stages, 0.0, c);
+    }
+
+    gainMemorySamples = (int) (gainMemoryMs * 0.001 * rate);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 /** A soft saturation relative to the signal's own envelope, taken separately for each half-wave: samples far above
@@ -28,13 +29,16 @@ public:
     void setSaturation (float saturation);
 
     void setMix (float newMix) { mix = newMix; }
+    float getMix() const { return mix; }
 
     /** Saturates one sample with the curve that `type` selects. */
     void process (float& sample, int channel);
 
     void processClassic (float& sample, int channel);
 
-    /** The same as process() for every sample of every channel. */
+    /** The same as process() for every sample of every channel, but that with the classic curve and a mix of 0 it
+        leaves the audio as it is, where process() could round it.
+    */
     void processBlock (float* const* data, int numSamples);
 
 private:
@@ -46,7 +50,19 @@ private:
         std::array<Sample, 2> gain {};
     };
 
+    /** Where an unheard block's stages have to start, so that they end it where they would have. */
+    struct Needed
+    {
+        int envelopes = 0;
+        int gains = 0;
+    };
+
     void processClassicInLanes (float* const* data, int numSamples);
+    Needed findFirstNeeded (const float* const* data, int numSamples) const;
+    int envelopeSamplesToForget (float largestDifference) const;
+    void measureForgetting (double rate);
+
+    static constexpr int unlimited = std::numeric_limits<int>::max();
 
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> numChannels { 0 };
@@ -56,4 +72,10 @@ private:
 
     /** For each channel in turn, its positive and then its negative half-wave. */
     std::vector<HalfWave<float>> state;
+
+    /** By the number of halvings, from 0 to beyond the range of a float: the samples in which the envelopes shrink a
+        difference in their state by that much.
+    */
+    std::array<int, 256> samplesToForget {};
+    int gainMemorySamples = 0;
 };

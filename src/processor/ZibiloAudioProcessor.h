@@ -128,9 +128,11 @@ private:
 
     // OutputStages.cpp
     void applySaturation (const BlockContext&);
-    void saturate (const BlockContext&, const std::vector<float*>& rows);
+    bool saturate (const BlockContext&, const std::vector<float*>& rows);
     void applyMix (const BlockContext&);
     void applyHicut (const BlockContext&);
+    bool hasOnlyTheHostsZeros (const BlockContext&) const;
+    int findFirstHicutSampleNeeded (const BlockContext&, float cutoffHz);
     void applyBypass (const BlockContext&);
     void applyOutputGain (const BlockContext&);
 
@@ -164,6 +166,17 @@ private:
     LookAheadProcessor lookAhead;
     SaturationProcessor saturator;
     juce::dsp::FirstOrderTPTFilter<float> hicutFilter;
+    float largestHicutInput = 0.0f; ///< Of all the high-cut has filtered; it bounds the filter's state.
+    bool saturationLeftAudioAlone = false;
+
+    /** The end of an unheard block that the high-cut runs over, and what it was worked out for. */
+    struct HicutTail
+    {
+        double sampleRate = 0.0;
+        float cutoffHz = 0.0f;
+        int largestInputExponent = 0;
+        int numSamples = 0;
+    } hicutTail;
     BypassFade bypassFade;
     BypassDelay bypassDelay;
 

@@ -54,40 +54,60 @@ TEST (Saturator, HasTwoCurvesWithoutState)
 
 TEST (Saturator, AfterAnUnheardBlockSoundsAsIfEverySampleHadBeenSaturated)
 {
-    // The chain flushes denormals, so an envelope that decays long enough reaches exactly 0.
+    // The chain flushes denormals, so an envelope that decays long enough reaches exactly 0 or stops just short of it.
     const juce::ScopedNoDenormals noDenormals;
     const auto tone = [] (int i) { return 0.8f * std::sin (0.05f * (float) i); };
 
-    // The heard block starts on a few samples of silence and then a negative half-wave.
-    for (const auto silentTail : { 0, 100, 400, 2000 })
+    // Fresh or after a heard block; then an unheard block that ends in silence; then a heard block that starts on a
+    // few samples of silence and then a negative half-wave.
+    for (const auto rate : { 22050.0, 48000.0, 192000.0 })
     {
-        SaturationProcessor inBlocks, sampleBySample;
-        std::vector<float> unheard ((std::size_t) (600 + silentTail), 0.0f);
-
-        for (int i = 0; i < 600; ++i)
-            unheard[(std::size_t) i] = tone (i);
-
-        auto copy = unheard;
-        float* rows[] { unheard.data() };
-
-        for (auto* saturator : { &inBlocks, &sampleBySample })
-            saturator->prepare (48000.0, 1, 1.0f, 0.0f);
-
-        inBlocks.processBlock (rows, (int) unheard.size());
-
-        for (auto& sample : copy)
-            sampleBySample.process (sample, 0);
-
-        for (auto* saturator : { &inBlocks, &sampleBySample })
-            saturator->setMix (1.0f);
-
-        for (int i = 0; i < 200; ++i)
+        for (const auto wasHeard : { false, true })
         {
-            auto expected = i < 10 ? 0.0f : -tone (i - 10), actual = expected;
-            sampleBySample.process (expected, 0);
-            inBlocks.process (actual, 0);
+            for (const auto silentTail : { 0, 100, 400, 2000 })
+            {
+                SaturationProcessor inBlocks, sampleBySample;
+                std::vector<float> heard (300), unheard ((std::size_t) (600 + silentTail), 0.0f);
 
-            ASSERT_NEAR (actual, expected, 1e-6f) << "sample " << i << " after " << silentTail << " silent samples";
+                for (int i = 0; i < 600; ++i)
+                    unheard[(std::size_t) i] = tone (i);
+
+                for (int i = 0; i < 300; ++i)
+                    heard[(std::size_t) i] = tone (i);
+
+                for (auto* saturator : { &inBlocks, &sampleBySample })
+                    saturator->prepare (rate, 1, 1.0f, 1.0f);
+
+                for (auto* row : { &heard, &unheard })
+                {
+                    if (row == &heard && ! wasHeard)
+                        continue;
+
+                    for (auto* saturator : { &inBlocks, &sampleBySample })
+                        saturator->setMix (row == &heard ? 1.0f : 0.0f);
+
+                    auto copy = *row;
+                    float* rows[] { row->data() };
+                    inBlocks.processBlock (rows, (int) row->size());
+
+                    for (auto& sample : copy)
+                        sampleBySample.process (sample, 0);
+                }
+
+                for (auto* saturator : { &inBlocks, &sampleBySample })
+                    saturator->setMix (1.0f);
+
+                for (int i = 0; i < 200; ++i)
+                {
+                    auto expected = i < 10 ? 0.0f : -tone (i - 10), actual = expected;
+                    sampleBySample.process (expected, 0);
+                    inBlocks.process (actual, 0);
+
+                    ASSERT_NEAR (actual, expected, 1e-6f)
+                        << "sample " << i << " after " << silentTail << " silent samples at " << rate << " Hz, "
+                        << (wasHeard ? "heard before" : "fresh");
+                }
+            }
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "dsp/Laws.h"
 #include "support/AllocationCounter.h"
 #include "support/Processing.h"
 #include "support/WithJuce.h"
@@ -303,6 +304,45 @@ TEST_F (Chain, IsStableAtEveryHostRateWithTheEdgesAndTheHicutAnywhere)
             processor.parameter (Slot::audition).setValue ((float) (round % 3 == 0));
             ASSERT_LT (levelDb (process (processor, input)), levelDb (input) + 6.0) << rate << " Hz, round " << round;
         }
+    }
+}
+
+TEST_F (Chain, HicutComesBackFromDifferenceAsIfItHadFilteredEverySample)
+{
+    // No reduction and no saturation, so the output is the high-cut's alone, or silence in "Difference". Loud speech,
+    // then quiet: the filter's state has to follow the quiet part too.
+    constexpr auto blockSize = 512, numBlocks = 48, quietFrom = numBlocks / 2 * blockSize;
+    auto input = speech (2, numBlocks * blockSize);
+    input.applyGain (quietFrom, quietFrom, 0.001f);
+
+    for (const auto rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        ZibiloAudioProcessor fresh;
+        configure (fresh, { { Slot::thresh, "0" }, { Slot::knee, "0" }, { Slot::hicut, "5000" } });
+        prepare (fresh, rate, 2, blockSize);
+
+        juce::dsp::FirstOrderTPTFilter<float> filter;
+        filter.prepare ({ rate, blockSize, 2 });
+        filter.setCutoffFrequency (limitCutoffHz (hicutLaw.toHz (fresh.parameter (Slot::hicut).getValue()), rate));
+
+        const auto difference = fresh.parameter (Slot::audition).getValueForText ("Difference");
+        auto actual = input, expected = input;
+
+        for (int block = 0, start = 0; block < numBlocks; ++block, start += blockSize)
+        {
+            const auto isHeard = block % 5 < 2;
+            fresh.parameter (Slot::audition).setValue (isHeard ? 0.0f : difference);
+            processBlock (fresh, slice (actual, start, blockSize));
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = start; i < start + blockSize; ++i)
+                    expected.setSample (channel, i,
+                                        isHeard
+                                            ? filter.processSample (channel, expected.getSample (channel, i))
+                                            : (filter.processSample (channel, expected.getSample (channel, i)), 0.0f));
+        }
+
+        EXPECT_LT (differenceDb (actual, expected, quietFrom), levelDb (expected, quietFrom) - 120.0) << rate << " Hz";
     }
 }
 
