@@ -53,9 +53,39 @@ build() {
         quietly cmake -S "$root" --preset "$preset"
     }
 
+    cmake --build "$root/build/$preset" --target "$@" 2>&1 | show_progress >&2
+}
+
+# Passes the build's output through, with ninja's "[N/M] ..." lines as one line that keeps being rewritten on a
+# terminal, and elsewhere as one line in each tenth of the way; a build with nothing to do prints nothing.
+show_progress() {
+    local terminal=0 columns=80
+
     if [[ -t 2 ]]; then
-        cmake --build "$root/build/$preset" --target "$@" -- --quiet >&2
-    else
-        quietly cmake --build "$root/build/$preset" --target "$@"
+        terminal=1
+        columns=$(tput cols 2>/dev/null || echo 80)
     fi
+
+    awk -v terminal="$terminal" -v columns="$columns" '
+        /^ninja: no work to do\.$/ { next }
+        match($0, /^\[[0-9]+\/[0-9]+\] /) {
+            split(substr($0, 2, RLENGTH - 3), count, "/")
+            if (count[1] == 0) next
+            if (terminal) {
+                printf "\r\033[K%s", substr($0, 1, columns - 1)
+                status = 1
+            } else if (int(10 * count[1] / count[2]) > shown || count[1] == 1) {
+                shown = int(10 * count[1] / count[2])
+                print
+            }
+            fflush()
+            next
+        }
+        {
+            if (status) printf "\r\033[K"
+            status = 0
+            print
+            fflush()
+        }
+        END { if (status) printf "\r\033[K" }'
 }

@@ -238,7 +238,8 @@ std::optional<float> readWithinRange (const juce::AudioProcessorParameter& param
     if (value > 0.0f && value < 1.0f)
         return value;
 
-    // At an end of the range, a number that lies on it moves off it when nudged one way; one beyond it stays put.
+    // A number on an end of the range moves inside when nudged inwards. One beyond the end by more than the nudge, a
+    // hundred-thousandth of it, stays at the end whichever way it is nudged.
     const auto nudge = std::max (std::abs (number), 1.0) * 1.0e-5;
 
     for (const auto nudged : { number - nudge, number + nudge })
