@@ -8,7 +8,10 @@ namespace
 constexpr std::uint32_t magicNumber = 0x21324356;
 constexpr std::size_t lengthOffset = 4;
 constexpr std::size_t textOffset = 8;
-constexpr int deepestNesting = 1024;
+
+// JUCE's parser recurses once for each level that elements nest, at some 300 bytes of stack a level in a release
+// build; this bound keeps that under 100 kB. A state itself is one element.
+constexpr int deepestNesting = 256;
 
 // JUCE's UTF-8 reader steps up to three bytes past the first byte of a sequence, whatever those bytes are.
 constexpr std::size_t longestSequence = 4;
