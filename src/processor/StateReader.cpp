@@ -1,6 +1,6 @@
 #include "processor/StateReader.h"
 
-#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace
@@ -16,258 +16,477 @@ constexpr int deepestNesting = 256;
 // JUCE's UTF-8 reader steps up to three bytes past the first byte of a sequence, whatever those bytes are.
 constexpr std::size_t longestSequence = 4;
 
-constexpr std::string_view whiteSpace = " \t\n\v\f\r";
-
-/** A byte on which JUCE's parser and a scan byte by byte could part ways: one outside ASCII, after which JUCE's reader
-    may step over the next bytes; an ampersand, whose entity takes in the text up to a semicolon; and a control
-    character that a locale may count as white space.
+/** Whether JUCE's strings would measure a character of the text in fewer bytes than it takes, or take it for the end:
+    a character written in more bytes than it needs, or a byte that reads as zero. A string made of it writes past its
+    memory.
 */
-bool isUncertain (char byte)
+bool isMismeasured (std::string_view text)
 {
-    return (unsigned char) byte >= 0x80 || byte == '&'
-           || ((unsigned char) byte < ' ' && whiteSpace.find (byte) == std::string_view::npos);
+    for (juce::CharPointer_UTF8 character (text.data()); character.getAddress() < text.data() + text.size();)
+    {
+        const auto* start = character.getAddress();
+        const auto c = character.getAndAdvance();
+
+        if ((std::size_t) (character.getAddress() - start) != juce::CharPointer_UTF8::getBytesRequiredFor (c)
+            || (c == 0 && *start != 0))
+            return true;
+    }
+
+    return false;
 }
 
-/** The most elements that JUCE's parser could open on a text of which a scan knows nothing: every '<', or the last
-    byte of one written in more bytes than it needs.
+/** Walks a text as JUCE's parser walks it, step for step and with JUCE's own character reader, so that the two cannot
+    part ways, but builds nothing and never recurses deeper than the bound. It looks out for what the parser cannot
+    survive: elements nested deeper than its stack, an entity that a document type could expand without end, text on
+    which it goes round for ever or steps past the end, and the names and encodings that JUCE asserts on. What the
+    parser reads or refuses otherwise is the parser's to decide.
 */
-std::ptrdiff_t countPossibleOpenings (std::string_view text)
-{
-    return std::ranges::count_if (text, [] (char byte) { return byte == '<' || byte == '\xbc'; });
-}
-
-/** Steps from tag to tag as JUCE's parser does, far enough to know how deep its elements nest, on a text of plain ASCII
-    without entities, and never deeper than the bound.
-*/
-class NestingScan
+class HostileTextScan
 {
 public:
-    enum class Outcome
+    /** The text must end in zeros, as many as a character can take. */
+    explicit HostileTextScan (const char* text) : input (text) {}
+
+    bool isHostile()
     {
-        withinBound,
-        tooDeep,
-        outOfText
-    };
+        if (! input.isEmpty() && skipHeader() && skipDocumentType())
+            readElement (0);
 
-    explicit NestingScan (std::string_view text) : rest (text) {}
+        return hostile;
+    }
 
-    Outcome scanDocument()
+private:
+    bool skipHeader()
     {
         skipSpace();
 
-        if (skip ("<!DOCTYPE"))
-        {
-            hasDocumentType = true;
+        if (input.compareUpTo (juce::CharPointer_ASCII ("<?xml"), 5) != 0)
+            return true;
 
-            if (! skipDocumentType())
-                return Outcome::outOfText;
+        const auto end = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
 
-            skipSpace();
-        }
+        if (end.isEmpty())
+            return false;
 
-        if (rest.empty())
-            return Outcome::outOfText;
+        // The parser asserts on an encoding other than UTF's.
+        const auto encoding = juce::String (input, end)
+                                  .fromFirstOccurrenceOf ("encoding", false, true)
+                                  .fromFirstOccurrenceOf ("=", false, false)
+                                  .fromFirstOccurrenceOf ("\"", false, false)
+                                  .upToFirstOccurrenceOf ("\"", false, false)
+                                  .trim();
 
-        isPastProlog = true;
+        if (encoding.isNotEmpty() && ! encoding.startsWithIgnoreCase ("utf-"))
+            return refuse();
 
-        if (! skip ("<"))
-            return Outcome::withinBound;
-
-        switch (scanStartTag())
-        {
-            case StartTag::opened: break;
-            case StartTag::outOfText: return Outcome::outOfText;
-            case StartTag::closed:
-            case StartTag::broken: return Outcome::withinBound;
-        }
-
-        depth = 1;
-        return scanContent();
+        input = end + 2;
+        skipSpace();
+        return true;
     }
 
-    int getDepth() const { return depth; }
-
-    /** Whether the scan stopped before it could tell that the text declares no document type. */
-    bool mayHaveDocumentType() const { return hasDocumentType || ! isPastProlog; }
-
-private:
-    enum class StartTag
+    bool skipDocumentType()
     {
-        opened,
-        closed,
-        broken,
-        outOfText
-    };
+        if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) != 0)
+            return true;
 
-    Outcome scanContent()
+        input += 9;
+        hasDocumentType = true;
+
+        for (int open = 1; open > 0;)
+        {
+            const auto c = readNextChar();
+
+            if (outOfData)
+                return false;
+
+            open += (c == '<') - (c == '>');
+        }
+
+        return true;
+    }
+
+    /** False where the parser gives up on the element around this one. */
+    bool readElement (int depth)
     {
-        while (depth > 0)
+        skipSpace();
+
+        if (outOfData || *input != '<')
+            return false;
+
+        ++input;
+        auto end = endOfName (input);
+
+        if (end == input)
         {
             skipSpace();
+            end = endOfName (input);
 
-            if (rest.empty())
-                return Outcome::outOfText;
+            if (end == input)
+                return false;
+        }
 
-            if (skip ("</"))
+        if (! isValidName (input, end))
+            return refuse();
+
+        for (input = end;;)
+        {
+            skipSpace();
+            const auto c = *input;
+
+            if (c == '/' && input[1] == '>')
             {
-                if (! skipPast (">"))
-                    return Outcome::outOfText;
-
-                --depth;
+                input += 2;
+                return true;
             }
-            else if (skip ("<![CDATA["))
+
+            if (c == '>')
             {
-                if (! skipPast ("]]>"))
-                    return Outcome::outOfText;
+                ++input;
+
+                if (depth == deepestNesting)
+                    return refuse();
+
+                readChildren (depth + 1);
+                return ! hostile;
             }
-            else if (skip ("<"))
+
+            if (! isNameCharacter (c))
+                return true;
+
+            const auto nameStart = input;
+            input = endOfName (input);
+            const auto nameEnd = input;
+            skipSpace();
+
+            if (readNextChar() != '=')
+                return true;
+
+            skipSpace();
+
+            if (*input != '"' && *input != '\'')
+                return true;
+
+            if (! isValidName (nameStart, nameEnd))
+                return refuse();
+
+            skipQuoted();
+        }
+    }
+
+    void readChildren (int depth)
+    {
+        while (! hostile)
+        {
+            const auto beforeSpace = input;
+            skipSpace();
+
+            if (outOfData)
+                return;
+
+            if (*input != '<')
             {
-                const auto tag = scanStartTag();
+                input = beforeSpace;
 
-                if (tag == StartTag::outOfText)
-                    return Outcome::outOfText;
+                if (! skipText())
+                    return;
+            }
+            else if (input[1] == '/')
+            {
+                if (const auto close = input.indexOf ((juce::juce_wchar) '>'); close >= 0)
+                    advance (close + 1);
 
-                if (tag == StartTag::opened && ++depth > deepestNesting)
-                    return Outcome::tooDeep;
+                return;
+            }
+            else if (input[1] == '!' && (input + 2).compareUpTo (juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+            {
+                skipCharacterData();
+            }
+            else if (! readElement (depth))
+            {
+                return;
+            }
+
+            // Text after a processing instruction takes the parser back to before the instruction, for ever.
+            if (input == beforeSpace && ! outOfData)
+                refuse();
+        }
+    }
+
+    void skipCharacterData()
+    {
+        for (input += 9;; ++input)
+        {
+            if (*input == 0)
+            {
+                outOfData = true;
+                return;
+            }
+
+            if (*input == ']' && input[1] == ']' && input[2] == '>')
+            {
+                input += 3;
+                return;
+            }
+        }
+    }
+
+    /** False where the parser gives up on the element around the text. */
+    bool skipText()
+    {
+        while (! hostile)
+        {
+            const auto c = *input;
+
+            if (c == '<')
+            {
+                if (! (input[1] == '!' && input[2] == '-' && input[3] == '-'))
+                    return true;
+
+                input += 4;
+
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (c == 0)
+            {
+                outOfData = true;
+                return false;
+            }
+            else if (c == '&')
+            {
+                // The parser reads an entity that stands for markup as elements, which would have to be walked apart.
+                if (const auto text = readEntity(); text.startsWithChar ('<') && text[1] != 0)
+                    return refuse();
             }
             else
             {
-                rest.remove_prefix (std::min (rest.find ('<'), rest.size()));
+                while (*input != '<' && *input != '&' && *input != 0)
+                    ++input;
             }
         }
 
-        return Outcome::withinBound;
+        return false;
     }
 
-    /** From after the '<'. A tag that JUCE gives up on opens nothing, and the text goes on where it gave up. */
-    StartTag scanStartTag()
+    void skipQuoted()
     {
-        if (! skipName())
+        const auto quote = readNextChar();
+
+        while (! outOfData && ! hostile)
         {
-            skipSpace();
+            const auto c = readNextChar();
 
-            if (! skipName())
-                return rest.empty() ? StartTag::outOfText : StartTag::broken;
-        }
+            if (c == quote)
+                return;
 
-        for (;;)
-        {
-            skipSpace();
+            // Back to the start of the character; from a byte out of place that can be further back than it was.
+            --input;
 
-            if (rest.empty())
-                return StartTag::outOfText;
+            if (c == '&')
+            {
+                readEntity();
+                continue;
+            }
 
-            if (skip ("/>"))
-                return StartTag::closed;
+            for (;; ++input)
+            {
+                const auto character = *input;
 
-            if (skip (">"))
-                return StartTag::opened;
+                if (character == quote)
+                {
+                    ++input;
+                    return;
+                }
 
-            if (! skipName())
-                return StartTag::broken;
+                if (character == '&')
+                    break;
 
-            skipSpace();
-
-            if (rest.empty())
-                return StartTag::outOfText;
-
-            // JUCE takes the character in, whether or not it is the '='.
-            const auto isEquals = rest.front() == '=';
-            rest.remove_prefix (1);
-
-            if (! isEquals)
-                return StartTag::broken;
-
-            skipSpace();
-
-            if (rest.empty())
-                return StartTag::outOfText;
-
-            const auto quote = rest.front();
-
-            if (quote != '"' && quote != '\'')
-                return StartTag::broken;
-
-            rest.remove_prefix (1);
-
-            if (! skipPast (std::string_view (&quote, 1)))
-                return StartTag::outOfText;
+                if (character == 0)
+                {
+                    outOfData = true;
+                    break;
+                }
+            }
         }
     }
 
-    /** White space, comments and processing instructions, which JUCE's parser passes over alike. */
+    /** From the ampersand. Returns the name of an entity that the parser looks up, which is all it reads it as. */
+    juce::String readEntity()
+    {
+        ++input;
+
+        for (const auto* predefined : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = (int) std::strlen (predefined);
+
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (predefined), length) == 0)
+            {
+                input += length;
+                return {};
+            }
+        }
+
+        if (*input == '#')
+        {
+            skipCharacterReference();
+            return {};
+        }
+
+        const auto semicolon = input.indexOf ((juce::juce_wchar) ';');
+
+        if (semicolon < 0)
+        {
+            outOfData = true;
+            return {};
+        }
+
+        // A document type defines it, maybe through other entities, which the parser expands without a limit.
+        if (hasDocumentType)
+            refuse();
+
+        const juce::String name (input, (std::size_t) semicolon);
+        advance (semicolon + 1);
+        return name;
+    }
+
+    void skipCharacterReference()
+    {
+        constexpr auto mostHexDigits = 8, mostDigits = 12;
+        ++input;
+
+        if (*input == 'x' || *input == 'X')
+        {
+            ++input;
+
+            for (int digits = 0; input[0] != ';'; ++input)
+                if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++digits > mostHexDigits)
+                    break;
+
+            advance (1);
+        }
+        else if (input[0] >= '0' && input[0] <= '9')
+        {
+            for (int digits = 0; input[0] != ';'; ++input)
+            {
+                if (input[0] == 0)
+                    return;
+
+                if (++digits > mostDigits)
+                    break;
+            }
+
+            advance (1);
+        }
+    }
+
+    /** White space, comments and processing instructions, which the parser passes over alike. */
     void skipSpace()
     {
         for (;;)
         {
-            rest.remove_prefix (std::min (rest.find_first_not_of (whiteSpace), rest.size()));
+            input.incrementToEndOfWhitespace();
 
-            if (! (skip ("<!--") ? skipPast ("-->") : skip ("<?") ? skipPast ("?>") : false))
+            if (input.isEmpty())
+            {
+                outOfData = true;
                 return;
+            }
+
+            if (*input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-')
+            {
+                input += 4;
+
+                if (! skipPast ("-->"))
+                    return;
+            }
+            else if (*input == '<' && input[1] == '?')
+            {
+                input += 2;
+
+                if (! skipPast ("?>"))
+                    return;
+            }
+            else
+            {
+                return;
+            }
         }
     }
 
-    /** Counts brackets, as JUCE's parser does, without regard to quotes. */
-    bool skipDocumentType()
+    bool skipPast (const char* end)
     {
-        for (auto open = 1; ! rest.empty(); rest.remove_prefix (1))
-            if ((open += (rest.front() == '<') - (rest.front() == '>')) == 0)
-                return skip (">");
+        const auto position = input.indexOf (juce::CharPointer_ASCII (end));
 
-        return false;
-    }
+        if (position < 0)
+        {
+            outOfData = true;
+            return false;
+        }
 
-    /** The characters that JUCE allows in a name; in ASCII that is letters, digits and "_-:.". */
-    bool skipName()
-    {
-        const auto length = std::min (rest.find_first_not_of ("abcdefghijklmnopqrstuvwxyz"
-                                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                              "0123456789_-:."),
-                                      rest.size());
-        rest.remove_prefix (length);
-        return length > 0;
-    }
-
-    bool skip (std::string_view start) { return rest.starts_with (start) && skipPast (start); }
-
-    /** Or, when the end does not come, passes over everything: JUCE's parser reads nothing more. */
-    bool skipPast (std::string_view end)
-    {
-        const auto position = rest.find (end);
-        rest.remove_prefix (position == std::string_view::npos ? rest.size() : position + end.size());
-        return position != std::string_view::npos;
-    }
-
-    std::string_view rest;
-    int depth = 0;
-    bool hasDocumentType = false, isPastProlog = false;
-};
-
-/** Whether JUCE's parser could recurse deeper than its stack allows, or loop forever: it expands an entity from a
-    document type through other entities without limit.
-*/
-bool isHostile (std::string_view text)
-{
-    const auto firstUncertain =
-        std::ranges::find_if (text, [] (char byte) { return byte == '\0' || isUncertain (byte); });
-    const auto certain = text.substr (0, (std::size_t) (firstUncertain - text.begin()));
-
-    NestingScan scan (certain);
-    const auto outcome = scan.scanDocument();
-
-    if (outcome == NestingScan::Outcome::tooDeep)
+        advance (position + (int) std::strlen (end));
         return true;
+    }
 
-    // A text of plain ASCII to its end, or to a zero at which JUCE's parser stops, has been scanned as JUCE reads it.
-    if (outcome == NestingScan::Outcome::withinBound || firstUncertain == text.end() || *firstUncertain == '\0')
+    /** A step counted in characters found one way and taken another, which on bytes out of place can run over the end
+        of the text: the parser would read on past it, and asserts.
+    */
+    void advance (int numCharacters)
+    {
+        for (; numCharacters > 0 && ! hostile; --numCharacters)
+        {
+            if (*input.getAddress() == 0)
+                refuse();
+            else
+                ++input;
+        }
+    }
+
+    juce::juce_wchar readNextChar()
+    {
+        const auto c = input.getAndAdvance();
+
+        if (c == 0)
+        {
+            outOfData = true;
+            --input;
+        }
+
+        return c;
+    }
+
+    static bool isNameCharacter (juce::juce_wchar c)
+    {
+        // Above ASCII the parser's table of name characters leaves out 128 to 159 and then asks the locale.
+        constexpr juce::juce_wchar firstAskedOfTheLocale = 160;
+
+        if (c >= 128 && c < firstAskedOfTheLocale)
+            return false;
+
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    static juce::CharPointer_UTF8 endOfName (juce::CharPointer_UTF8 p)
+    {
+        while (isNameCharacter (*p))
+            ++p;
+
+        return p;
+    }
+
+    static bool isValidName (juce::CharPointer_UTF8 start, juce::CharPointer_UTF8 end)
+    {
+        return juce::XmlElement::isValidXmlName (juce::String (start, end));
+    }
+
+    bool refuse()
+    {
+        hostile = true;
         return false;
+    }
 
-    const auto unknown = text.substr (certain.size());
-    const auto mayReferToEntity = unknown.find_first_of ("&\xa6") != std::string_view::npos;
-    const auto mostOpenElements = scan.getDepth() + 1 + countPossibleOpenings (unknown);
-
-    return (scan.mayHaveDocumentType() && mayReferToEntity) || mostOpenElements > deepestNesting;
-}
+    juce::CharPointer_UTF8 input;
+    bool outOfData = false, hasDocumentType = false, hostile = false;
+};
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size)
@@ -287,7 +506,7 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
     const auto textLength = text.size();
     text.append (longestSequence, '\0');
 
-    if (isHostile (std::string_view (text).substr (0, textLength)))
+    if (isMismeasured ({ text.data(), textLength }) || HostileTextScan (text.data()).isHostile())
         return nullptr;
 
     const auto* start = text.data();

@@ -5,7 +5,9 @@
 /** Reads the bytes that juce::AudioProcessor::copyXmlToBinary() writes, whoever wrote them. Returns the root element as
     JUCE's parser reads the text, or null if the bytes are damaged. Any thread.
 
-    JUCE's parser decides what the text holds. Before it runs, a scan without recursion refuses what it cannot survive:
-    elements nested deeper than it has stack for, and a document type whose entities it would expand without end.
+    JUCE's parser decides what the text holds. Before it runs, a walk through the text with the parser's own steps,
+    without recursion past a bound, refuses what the parser cannot survive: elements nested deeper than its stack,
+    entities that it would expand for ever, text on which it goes round for ever or runs past the end, and names and
+    characters on which JUCE asserts or its strings write past their memory.
 */
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size);

@@ -85,7 +85,9 @@ TEST_F (State, IsReadLeniently)
                 { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 5000) + "</Z>", Slot::mix, 0.25f },
                 { R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25" )", Slot::mix, 0.25f },
-                { R"(<Z Mix=0.25/>)", Slot::mix, 1.0f } };
+                { R"(<Z Mix=0.25/>)", Slot::mix, 1.0f },
+                // JUCE's reader takes the 0xC9 and the space after it for one character of white space.
+                { "<Z\xc9 Mix='0.25'/>", Slot::mix, 0.25f } };
 
     for (const auto& [text, slot, value] : cases)
     {
@@ -106,9 +108,8 @@ TEST_F (State, IsReadAsJucesParserReadsAHandEdit)
 {
     // A text editor that saved the path in Latin-1. JUCE's reader steps over the two bytes after the 0xEB, the
     // ampersand among them, and so keeps "&amp;" as it stands.
-    auto latin1 = handWritten;
-    latin1.replace (latin1.find ("&#235;"), 6, "\xeb");
-    load (latin1);
+    const auto at = handWritten.find ("&#235;");
+    load (handWritten.substr (0, at) + '\xeb' + handWritten.substr (at + std::strlen ("&#235;")));
 
     EXPECT_EQ (processor.getValues(), handWrittenValues);
     EXPECT_EQ (processor.getPresetPath().toStdString(), "/a/Zo\xeb &amp; I.zblopreset");
@@ -149,6 +150,10 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          // Where JUCE's parser reads past the "</a>", inside an entity or a character.
                                          stateBytes ("<Z>" + repeated ("<a>&x</a>;", 200000) + "</Z>"),
                                          stateBytes ("<Z>" + repeated ("<a>\xf0</a>", 200000) + "</Z>"),
+                                         // JUCE's parser goes round for ever, asserts, or writes past a string.
+                                         stateBytes (R"(<Z Mix="0.25"><?x?>text</Z>)"),
+                                         stateBytes (R"(<Z Mix="0.25" 1x="2"/>)"),
+                                         stateBytes ("<Z Mix=\"0.25\" PresetPath=\"\xc0\xbc\"/>"),
                                          // JUCE's parser expands these entities forever, the first in a loop.
                                          stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "ab;&">]><Z Mix="0.25" New="&e;"/>)"),
                                          stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "x&e;">]><Z Mix="0.25" New="&e;"/>)") };
