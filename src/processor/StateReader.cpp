@@ -510,5 +510,14 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
         return nullptr;
 
     const auto* start = text.data();
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + text.size())));
+    auto element =
+        juce::parseXML (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + text.size())));
+
+    // A value may begin inside a character, where JUCE's strings measure short again.
+    for (int index = 0; element != nullptr && index < element->getNumAttributes(); ++index)
+        if (const auto* value = element->getAttributeValue (index).toRawUTF8();
+            isMismeasured ({ value, std::strlen (value) }))
+            return nullptr;
+
+    return element;
 }
