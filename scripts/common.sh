@@ -53,9 +53,46 @@ build() {
         quietly cmake -S "$root" --preset "$preset"
     }
 
+    cmake --build "$root/build/$preset" --target "$@" 2>&1 | show_progress >&2
+}
+
+# Passes the build's output through, with ninja's "[N/M] ..." lines as one line that keeps being rewritten on a
+# terminal, and elsewhere as one line in each tenth of the way and after each step that took 20 s or more; a build
+# with nothing to do prints nothing.
+show_progress() {
+    local line step total shown=0 printed=-20 status=0 terminal=0 columns=80
+
     if [[ -t 2 ]]; then
-        cmake --build "$root/build/$preset" --target "$@" -- --quiet >&2
-    else
-        quietly cmake --build "$root/build/$preset" --target "$@"
+        terminal=1
+        columns=$(tput cols 2>/dev/null || echo 80)
+    fi
+
+    while IFS= read -r line || [[ -n $line ]]; do
+        if [[ $line == "ninja: no work to do." ]]; then
+            continue
+        elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
+            step=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+
+            if ((step == 0)); then
+                continue
+            elif ((terminal)); then
+                printf '\r\033[K%s' "${line:0:columns-1}"
+                status=1
+            elif ((10 * step / total > shown || SECONDS - printed >= 20)); then
+                shown=$((10 * step / total)) printed=$SECONDS
+                echo "$line"
+            fi
+        else
+            if ((status)); then
+                printf '\r\033[K'
+                status=0
+            fi
+
+            echo "$line"
+        fi
+    done
+
+    if ((status)); then
+        printf '\r\033[K'
     fi
 }

@@ -15,30 +15,47 @@ fs::path toPath (const juce::File& file)
 #endif
 }
 
-bool writeToDisk (const juce::File& file, std::string_view contents)
+juce::Result writeToDisk (const juce::File& file, std::string_view contents)
 {
     juce::FileOutputStream stream (file);
 
-    if (stream.failedToOpen() || (! contents.empty() && ! stream.write (contents.data(), contents.size())))
-        return false;
+    if (stream.failedToOpen())
+        return stream.getStatus();
 
-    // The stream's status does not show a short write, which is how a filling disk first makes itself known.
+    if (! contents.empty())
+        std::ignore = stream.write (contents.data(), contents.size());
+
     stream.flush();
-    return stream.getStatus().wasOk() && file.getSize() == (juce::int64) contents.size();
+
+    if (stream.getStatus().failed() || file.getSize() == (juce::int64) contents.size())
+        return stream.getStatus();
+
+    // The stream's status does not show a short write, which is how a filling disk first makes itself known. The
+    // next write meets the system's reason.
+    std::ignore = stream.writeByte (0);
+    stream.flush();
+    return stream.getStatus().failed() ? stream.getStatus() : juce::Result::fail ("The disk is full");
 }
 } // namespace
 
-bool replaceFile (const juce::File& file, std::string_view contents)
+juce::Result replaceFileSayingWhy (const juce::File& file, std::string_view contents)
 {
     std::error_code error;
     const auto old = fs::status (toPath (file), error);
 
-    if (fs::exists (old) && ! (fs::is_regular_file (old) && file.hasWriteAccess()))
-        return false;
+    if (fs::is_directory (old))
+        return juce::Result::fail ("It is a folder");
+
+    if (fs::exists (old) && ! fs::is_regular_file (old))
+        return juce::Result::fail ("It is not a file");
+
+    if (fs::exists (old) && ! file.hasWriteAccess())
+        return juce::Result::fail ("It is write-protected");
 
     const auto draft = file.getSiblingFile ("." + juce::Uuid().toString() + ".tmp");
+    auto result = writeToDisk (draft, contents);
 
-    if (writeToDisk (draft, contents))
+    if (result.wasOk())
     {
         if (fs::exists (old))
             fs::permissions (toPath (draft), old.permissions(), error);
@@ -47,9 +64,11 @@ bool replaceFile (const juce::File& file, std::string_view contents)
         fs::rename (toPath (draft), toPath (file), error);
 
         if (! error)
-            return true;
+            return result;
+
+        result = juce::Result::fail (error.message());
     }
 
     draft.deleteFile();
-    return false;
+    return result;
 }

@@ -2,10 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reads the bytes that juce::AudioProcessor::copyXmlToBinary() writes, whoever wrote them. Returns the root element
-    with its attributes and without its children, or null if the bytes are damaged. Any thread.
+/** Reads the bytes that juce::AudioProcessor::copyXmlToBinary() writes, whoever wrote them. Returns the root element as
+    JUCE's parser reads the text, or null if the bytes are damaged. Any thread.
 
-    It stands in for getXmlFromBinary(), whose parser recurses once per nested element and per entity, and takes an
-    element that is cut off between two attributes for a whole one.
+    JUCE's parser decides what the text holds. Before it runs, a walk through the text with the parser's own steps,
+    without recursion past a bound, refuses what the parser cannot survive: elements nested deeper than its stack,
+    entities that it would expand for ever, text on which it goes round for ever or runs past the end, and names and
+    characters on which JUCE asserts or its strings write past their memory.
 */
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size);

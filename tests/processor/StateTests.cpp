@@ -83,7 +83,11 @@ TEST_F (State, IsReadLeniently)
                 { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&x;<![CDATA[<a>]]><!-- <a> --></a></Z>junk", Slot::mix,
                   0.25f },
                 { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 5000) + "</Z>", Slot::mix, 0.25f },
-                { R"(<!DOCTYPE Z [<!ENTITY a "&a;&a;">]><Z Mix="0.25" New="&a;">&a;</Z>)", Slot::mix, 0.25f } };
+                { R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)", Slot::mix, 0.25f },
+                { R"(<Z Mix="0.25" )", Slot::mix, 0.25f },
+                { R"(<Z Mix=0.25/>)", Slot::mix, 1.0f },
+                // JUCE's reader takes the 0xC9 and the space after it for one character of white space.
+                { "<Z\xc9 Mix='0.25'/>", Slot::mix, 0.25f } };
 
     for (const auto& [text, slot, value] : cases)
     {
@@ -98,6 +102,27 @@ TEST_F (State, IsReadLeniently)
     overlong[6] = 1;
     restore (processor, overlong);
     EXPECT_EQ (processor.valueOf (Slot::mix), 0.75f);
+}
+
+TEST_F (State, IsReadAsJucesParserReadsAHandEdit)
+{
+    // A text editor that saved the path in Latin-1. JUCE's reader steps over the two bytes after the 0xEB, the
+    // ampersand among them, and so keeps "&amp;" as it stands.
+    const auto at = handWritten.find ("&#235;");
+    load (handWritten.substr (0, at) + '\xeb' + handWritten.substr (at + std::strlen ("&#235;")));
+
+    EXPECT_EQ (processor.getValues(), handWrittenValues);
+    EXPECT_EQ (processor.getPresetPath().toStdString(), "/a/Zo\xeb &amp; I.zblopreset");
+
+    // A file that ends after the last parameter. Without "VersionNum" the knee is read the old way round.
+    const auto fullText = stateBytes (handWritten);
+    const auto end = handWritten.find ("PresetPath");
+    restore (processor, { fullText.getData(), sizeof (std::uint32_t) * 2 + end });
+
+    auto expected = handWrittenValues;
+    expected[Slot::knee] = 1.0f - expected[Slot::knee];
+    EXPECT_EQ (processor.getValues(), expected);
+    EXPECT_TRUE (processor.getPresetPath().isEmpty());
 }
 
 TEST_F (State, ThatIsDamagedChangesNothing)
@@ -115,18 +140,27 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          withByte (4, 0),
                                          withByte (7, '\x80'),
                                          stateBytes ("no XML"),
-                                         stateBytes (R"(<Z Mix="0.25" )"),
-                                         stateBytes (R"(<Z Mix=0.25/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" Kn)"),
+                                         stateBytes (R"(<Z Mix="0.2)"),
                                          stateBytes (R"(<Z Mix="0.25"><a></Z>)"),
                                          stateBytes ("<Z PresetPath=\"\xff\"/>"),
                                          stateBytes (repeated ("<a>", 200000) + repeated ("</a>", 200000)),
                                          stateBytes (repeated ("<a b='</a>'><!-- </a> -->", 200000)
-                                                     + repeated ("</a>", 200000)) };
-
-    load (handWritten);
+                                                     + repeated ("</a>", 200000)),
+                                         // Where JUCE's parser reads past the "</a>", inside an entity or a character.
+                                         stateBytes ("<Z>" + repeated ("<a>&x</a>;", 200000) + "</Z>"),
+                                         stateBytes ("<Z>" + repeated ("<a>\xf0</a>", 200000) + "</Z>"),
+                                         // JUCE's parser goes round for ever, asserts, or writes past a string.
+                                         stateBytes (R"(<Z Mix="0.25"><?x?>text</Z>)"),
+                                         stateBytes (R"(<Z Mix="0.25" 1x="2"/>)"),
+                                         stateBytes ("<Z Mix=\"0.25\" PresetPath=\"\xc0\xbc\"/>"),
+                                         // JUCE's parser expands these entities forever, the first in a loop.
+                                         stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "ab;&">]><Z Mix="0.25" New="&e;"/>)"),
+                                         stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "x&e;">]><Z Mix="0.25" New="&e;"/>)") };
 
     for (const auto& bytes : rejected)
     {
+        load (handWritten);
         restore (processor, bytes);
         EXPECT_EQ (stateOf (processor), stateBytes (handWritten)) << "case " << &bytes - rejected;
     }

@@ -24,7 +24,7 @@ HostedPlugin::HostedPlugin (const juce::File& bundle)
         throw std::runtime_error ("cannot load the plug-in " + bundle.getFullPathName().toStdString());
 }
 
-juce::AudioProcessorParameter& HostedPlugin::getParameter (const juce::String& idOrName) const
+juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& idOrName) const
 {
     constexpr auto longestName = 128;
 
@@ -33,7 +33,15 @@ juce::AudioProcessorParameter& HostedPlugin::getParameter (const juce::String& i
             || parameter->getName (longestName)
                    .removeCharacters (" ")
                    .equalsIgnoreCase (idOrName.removeCharacters (" ")))
-            return *parameter;
+            return parameter;
+
+    return nullptr;
+}
+
+juce::AudioProcessorParameter& HostedPlugin::getParameter (const juce::String& idOrName) const
+{
+    if (auto* parameter = findParameter (idOrName))
+        return *parameter;
 
     throw std::runtime_error ("there is no parameter named \"" + idOrName.toStdString() + "\"");
 }

@@ -12,7 +12,10 @@ public:
 
     explicit HostedPlugin (const juce::File& bundle);
 
-    /** By ID or by name, whatever its case and spaces. */
+    /** By ID or by name, whatever its case and spaces; null if there is none. */
+    juce::AudioProcessorParameter* findParameter (const juce::String& idOrName) const;
+
+    /** The same, when there must be one. */
     juce::AudioProcessorParameter& getParameter (const juce::String& idOrName) const;
 
     /** Sets a parameter from a text, as the plug-in itself reads it. */

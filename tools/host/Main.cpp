@@ -5,12 +5,20 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+#include <iomanip>
 #include <iostream>
+#include <optional>
+#include <regex>
+#include <sstream>
 
 namespace
 {
 constexpr auto sibilanceLowHz = 5000.0;
 constexpr auto sibilanceHighHz = 10000.0;
+
+constexpr auto exitFailed = 1;
+constexpr auto exitBadArguments = 2;
 
 struct Recording
 {
@@ -19,9 +27,20 @@ struct Recording
     int bitsPerSample;
 };
 
+/** A command line that asks for what cannot be done, found before anything is read or written. */
+struct BadArguments : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void fail (const juce::String& message)
 {
     throw std::runtime_error (message.toStdString());
+}
+
+[[noreturn]] void refuse (const juce::String& message)
+{
+    throw BadArguments (message.toStdString());
 }
 
 Recording read (const juce::File& file)
@@ -30,10 +49,16 @@ Recording read (const juce::File& file)
     constexpr auto highestRate = 1.0e6;
 
     const auto cannotRead = [&] (const char* why) { fail ("cannot read " + file.getFullPathName() + ": " + why); };
-    auto stream = file.existsAsFile() ? file.createInputStream() : nullptr;
+    if (file.isDirectory())
+        cannotRead ("it is a folder");
+
+    if (! file.exists())
+        cannotRead ("there is no such file");
+
+    auto stream = file.createInputStream();
 
     if (stream == nullptr)
-        cannotRead ("it is missing or may not be opened");
+        cannotRead ("it may not be opened");
 
     const std::unique_ptr<juce::AudioFormatReader> reader (
         juce::WavAudioFormat().createReaderFor (stream.release(), true));
@@ -60,6 +85,23 @@ Recording read (const juce::File& file)
     return recording;
 }
 
+/** Says so, before any work is done, when the output's folder is missing: the commonest slip. */
+void checkCanBeWritten (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    const auto cannotWrite = [&] (const juce::String& why)
+    { fail ("cannot write " + file.getFullPathName() + ": " + why); };
+
+    if (file.isDirectory())
+        cannotWrite ("it is a folder");
+
+    if (! folder.exists())
+        cannotWrite ("there is no folder " + folder.getFullPathName());
+
+    if (! folder.isDirectory())
+        cannotWrite (folder.getFullPathName() + " is not a folder");
+}
+
 void write (const Recording& recording, const juce::File& file)
 {
     const auto& audio = recording.audio;
@@ -75,8 +117,14 @@ void write (const Recording& recording, const juce::File& file)
     const auto isEncoded = writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     writer.reset();
 
-    if (! isEncoded || ! replaceFile (file, bytes))
-        fail ("cannot write " + file.getFullPathName());
+    if (! isEncoded)
+        fail ("cannot write " + file.getFullPathName() + ": the WAV format does not take this audio");
+
+    if (const auto written = replaceFileSayingWhy (file, { bytes.begin(), bytes.getSize() }); written.failed())
+    {
+        const auto why = written.getErrorMessage();
+        fail ("cannot write " + file.getFullPathName() + ": " + why.substring (0, 1).toLowerCase() + why.substring (1));
+    }
 }
 
 /** The RMS level of the sibilant band over all channels, as text. */
@@ -117,12 +165,131 @@ juce::String sibilantLevel (Recording recording)
         juce::Decibels::gainToDecibels (std::sqrt (power / recording.audio.getNumChannels())), 1);
 }
 
+//======================================================================================================================
+/** A value's text as the plug-in shows it, without the zeros that end its decimals: "-60.0" becomes "-60". */
+juce::String shortened (juce::String text)
+{
+    text = text.trim();
+    return text.containsChar ('.') ? text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".") : text;
+}
+
+constexpr auto longestText = 128;
+
+/** The texts of a switch or a choice, as the window shows them. */
+juce::StringArray textsOf (const juce::AudioProcessorParameter& parameter)
+{
+    juce::StringArray texts;
+    const auto last = parameter.getNumSteps() - 1;
+
+    for (int step = 0; step <= last; ++step)
+        texts.add (parameter.getText ((float) step / (float) last, longestText));
+
+    return texts;
+}
+
+/** What a parameter takes, as in "-60 to 0 dB" or "Off or On". */
+juce::String acceptedBy (const juce::AudioProcessorParameter& parameter)
+{
+    if (parameter.isDiscrete())
+    {
+        auto texts = textsOf (parameter);
+        const auto last = texts[texts.size() - 1];
+        texts.remove (texts.size() - 1);
+        return texts.joinIntoString (", ") + " or " + last;
+    }
+
+    const auto unit = parameter.getLabel().trim();
+    const auto gap = juce::CharacterFunctions::isLetter (unit[0]) ? " " : "";
+    return shortened (parameter.getText (0.0f, longestText)) + " to "
+           + shortened (parameter.getText (1.0f, longestText)) + gap + unit;
+}
+
+/** A number, then at most the parameter's unit: "-6", "-6.5 dB", "5e3". */
+std::optional<double> readNumber (const juce::String& text, const juce::String& unit)
+{
+    static const std::regex number (R"(\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)\s*(.*?)\s*)");
+    const auto utf8 = text.toStdString();
+    std::smatch parts;
+
+    if (! std::regex_match (utf8, parts, number))
+        return std::nullopt;
+
+    if (const auto after = juce::String (parts[4].str()); after.isNotEmpty() && ! after.equalsIgnoreCase (unit.trim()))
+        return std::nullopt;
+
+    return std::strtod (parts[1].str().c_str(), nullptr);
+}
+
+/** The normalised value that a text sets, if the parameter reads it as it stands and does not have to limit it. */
+std::optional<float> readWithinRange (const juce::AudioProcessorParameter& parameter, double number)
+{
+    if (! std::isfinite (number))
+        return std::nullopt;
+
+    const auto valueOf = [&] (double typed)
+    {
+        std::ostringstream text;
+        text << std::setprecision (17) << typed;
+        return parameter.getValueForText (text.str());
+    };
+
+    const auto value = valueOf (number);
+
+    if (value > 0.0f && value < 1.0f)
+        return value;
+
+    // A number on an end of the range moves inside when nudged inwards. One beyond the end by more than the nudge, a
+    // hundred-thousandth of it, stays at the end whichever way it is nudged.
+    const auto nudge = std::max (std::abs (number), 1.0) * 1.0e-5;
+
+    for (const auto nudged : { number - nudge, number + nudge })
+        if (const auto moved = valueOf (nudged); moved > 0.0f && moved < 1.0f)
+            return value;
+
+    return std::nullopt;
+}
+
 void apply (const juce::String& setting, HostedPlugin& plugin)
 {
     if (! setting.containsChar ('='))
-        fail ("expected NAME=VALUE, not \"" + setting + "\"");
+        refuse ("expected NAME=VALUE, not \"" + setting + "\"");
 
-    plugin.set (setting.upToFirstOccurrenceOf ("=", false, false), setting.fromFirstOccurrenceOf ("=", false, false));
+    const auto name = setting.upToFirstOccurrenceOf ("=", false, false);
+    const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+    auto* parameter = plugin.findParameter (name);
+
+    if (parameter == nullptr)
+        refuse (setting + ": there is no parameter named \"" + name + "\"");
+
+    const auto refuseValue = [&] (const char* why)
+    { refuse (setting + ": " + why + "; " + name + " takes " + acceptedBy (*parameter)); };
+
+    if (text.isEmpty())
+        refuseValue ("no value");
+
+    if (parameter->isDiscrete())
+    {
+        const auto texts = textsOf (*parameter);
+        const auto index = texts.indexOf (text, true);
+
+        if (index < 0)
+            refuseValue ("not one of its settings");
+
+        parameter->setValue ((float) index / (float) (texts.size() - 1));
+        return;
+    }
+
+    const auto number = readNumber (text, parameter->getLabel());
+
+    if (! number)
+        refuseValue ("not a number");
+
+    const auto value = readWithinRange (*parameter, *number);
+
+    if (! value)
+        refuseValue ("out of range");
+
+    parameter->setValue (*value);
 }
 
 void run (const juce::StringArray& arguments)
@@ -130,17 +297,19 @@ void run (const juce::StringArray& arguments)
     constexpr auto numFiles = 3;
 
     if (arguments.size() < numFiles)
-        fail ("usage: zibilo-host PLUGIN.vst3 IN.wav OUT.wav [NAME=VALUE ...]");
+        refuse ("usage: zibilo-host PLUGIN.vst3 IN.wav OUT.wav [NAME=VALUE ...]");
 
     const auto fileAt = [&] (int index)
     { return juce::File::getCurrentWorkingDirectory().getChildFile (arguments[index]); };
     const auto bundle = fileAt (0), inputFile = fileAt (1), outputFile = fileAt (2);
 
-    const auto input = read (inputFile);
     HostedPlugin plugin (bundle);
 
     for (int index = numFiles; index < arguments.size(); ++index)
         apply (arguments[index], plugin);
+
+    const auto input = read (inputFile);
+    checkCanBeWritten (outputFile);
 
     const Recording output { plugin.render (input.audio, input.sampleRate), input.sampleRate, input.bitsPerSample };
     write (output, outputFile);
@@ -165,9 +334,14 @@ int main (int argc, char* argv[])
         run (arguments);
         return 0;
     }
+    catch (const BadArguments& error)
+    {
+        std::cerr << "zibilo-host: " << error.what() << "\n";
+        return exitBadArguments;
+    }
     catch (const std::exception& error)
     {
         std::cerr << "zibilo-host: " << error.what() << "\n";
-        return 1;
+        return exitFailed;
     }
 }
