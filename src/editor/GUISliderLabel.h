@@ -20,7 +20,7 @@ public:
         else on it. The control hears of the press only once the mouse moves, so that a double-click, which still opens
         the box, begins no gesture.
     */
-    void passDragsTo (juce::Component& control) { dragTarget = &control; }
+    void passDragsTo (juce::Component& target) { dragTarget = &target; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

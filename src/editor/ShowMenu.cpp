@@ -30,6 +30,14 @@ void showMenu (juce::PopupMenu menu, juce::Component& control, std::function<voi
 
 void closeMenusIn (juce::Component& window)
 {
+    // JUCE deletes a menu a message after it has closed, so one that was just chosen from may still be here. Like
+    // JUCE's own dismissal of every menu, each lets go of the look and feel first, which may go with the window.
+    constexpr auto nameOfJucesMenus = "menu";
+
+    for (auto* child : window.getChildren())
+        if (child->getName() == nameOfJucesMenus)
+            child->setLookAndFeel (nullptr);
+
     // From the back, so that a menu that closes leaves the places of those in front of it as they were.
     for (auto index = juce::Component::getNumCurrentlyModalComponents(); --index >= 0;)
         if (auto* modal = juce::Component::getCurrentlyModalComponent (index); window.isParentOf (modal))

@@ -94,6 +94,9 @@ TEST_F (BuiltPlugin, ReportsTheDelayThatItHas)
 
 TEST_F (BuiltPlugin, KeepsItsDelayInTheHostsBypass)
 {
+    // Without a window, JUCE on Linux tells the host of a new latency from a thread of its own.
+    const EditorWindow window (instance);
+
     plugin.set ("Quality", "2X");
     plugin.set ("Lookahead", "On");
     plugin.prepare (48000.0, 2);
