@@ -167,14 +167,7 @@ void ZibiloAudioProcessor::applyHicut (const BlockContext& block)
         const auto first =
             isUnheard && hasOnlyTheHostsZeros (block) ? findFirstHicutSampleNeeded (block, cutoffHz) : start;
 
-        for (int i = first; i < start + run; ++i)
-        {
-            for (std::size_t channel = 0; channel < signalRows.size(); ++channel)
-            {
-                auto& sample = signalRows[channel][i];
-                sample += (hicutFilter.processSample ((int) channel, sample) - sample) * amount;
-            }
-        }
+        hicutFilter.blend (signalRows.data(), first, start + run, amount);
     }
 }
 

@@ -97,8 +97,7 @@ void ZibiloAudioProcessor::prepareMeters()
 
 void ZibiloAudioProcessor::prepareOutputStages()
 {
-    hicutFilter.prepare ({ oversampledRate, (juce::uint32) oversampledBlockSize, (juce::uint32) numChannels });
-    hicutFilter.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+    hicutFilter.prepare (oversampledRate, numChannels);
 
     saturator.prepare (oversampledRate, numChannels, valueOf (Slot::saturation), valueOf (Slot::mix));
     bypassFade.prepare (oversampledRate, isOn (Slot::bypass));

@@ -3,6 +3,7 @@
 #include "dsp/DynamicsProcessor.h"
 #include "dsp/Filt.h"
 #include "dsp/HalfBandOversampler.h"
+#include "dsp/HicutFilter.h"
 #include "dsp/LookAheadProcessor.h"
 #include "dsp/MSConverter.h"
 #include "dsp/SaturationProcessor.h"
@@ -165,7 +166,7 @@ private:
     std::vector<DynamicsProcessor> gainComputers;
     LookAheadProcessor lookAhead;
     SaturationProcessor saturator;
-    juce::dsp::FirstOrderTPTFilter<float> hicutFilter;
+    HicutFilter hicutFilter;
     float largestHicutInput = 0.0f; ///< Of all the high-cut has filtered; it bounds the filter's state.
     bool saturationLeftAudioAlone = false;
 
