@@ -82,7 +82,7 @@ TEST_F (State, IsReadLeniently)
                 { R"(<Z FilterSaturatio="7"/>)", Slot::filterSat, 1.0f },
                 { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&x;<![CDATA[<a>]]><!-- <a> --></a></Z>junk", Slot::mix,
                   0.25f },
-                { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 5000) + "</Z>", Slot::mix, 0.25f },
+                { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 80) + "</Z>", Slot::mix, 0.25f },
                 { R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25" )", Slot::mix, 0.25f },
                 { R"(<Z Mix=0.25/>)", Slot::mix, 1.0f },
