@@ -1,6 +1,7 @@
 #include "processor/StateReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,11 @@ constexpr std::size_t farthestNextCharacter = 2 * longestSequence - 1;
 bool mayReadAs (char byte, char c)
 {
     return (byte & 0x7f) == c;
+}
+
+bool mayReadAsDigit (char byte)
+{
+    return std::isdigit (byte & 0x7f) != 0;
 }
 
 /** Whether JUCE's strings would measure a character of the text in fewer bytes than it takes, or take it for the end:
@@ -92,6 +98,21 @@ bool hasInstructionAfterTheFirstTag (std::string_view text)
     }
 
     return false;
+}
+
+/** Whether the text ends inside a hexadecimal character reference, where JUCE's parser steps over the end of the text
+    (and asserts, in a build with assertions). The text ends at its first zero byte.
+*/
+bool endsInHexReference (std::string_view text)
+{
+    text = text.substr (0, text.find ('\0'));
+    auto at = text.size();
+
+    while (at > 0 && (std::isxdigit ((unsigned char) text[at - 1]) || mayReadAsDigit (text[at - 1])))
+        --at;
+
+    return at >= 3 && (text[at - 1] == 'x' || text[at - 1] == 'X') && mayReadAs (text[at - 2], '#')
+           && mayReadAs (text[at - 3], '&');
 }
 
 bool isNameCharacter (juce::juce_wchar c)
@@ -166,7 +187,7 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
     const std::string_view view (text.data(), textLength);
 
     if (isMismeasured (view) || mayNestTooDeep (view) || declaresEntity (view) || hasInstructionAfterTheFirstTag (view)
-        || hasNameJuceAssertsOn (view))
+        || endsInHexReference (view) || hasNameJuceAssertsOn (view))
         return nullptr;
 
     const auto* start = text.data();
