@@ -1,7 +1,10 @@
 #include "processor/StateReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -11,10 +14,28 @@ constexpr std::size_t textOffset = 8;
 
 // JUCE's parser recurses once for each level that elements nest, at some 300 bytes of stack a level in a release
 // build; this bound keeps that under 100 kB. A state itself is one element.
-constexpr int deepestNesting = 256;
+constexpr std::ptrdiff_t mostElements = 256;
 
 // JUCE's UTF-8 reader steps up to three bytes past the first byte of a sequence, whatever those bytes are.
 constexpr std::size_t longestSequence = 4;
+
+// From a '<' that ends a broken character to the last byte of the character after it: the rest of the first one's
+// step, and all of the second.
+constexpr std::size_t farthestNextCharacter = 2 * longestSequence - 1;
+
+/** Whether JUCE's reader may take a byte for the ASCII character c, below '@'. Past a broken character it can land
+    anywhere; a byte of a sequence that it reads on its own, or that ends one written too long or cut short, gives the
+    character its low bits.
+*/
+bool mayReadAs (char byte, char c)
+{
+    return (byte & 0x7f) == c;
+}
+
+bool mayReadAsDigit (char byte)
+{
+    return std::isdigit (byte & 0x7f) != 0;
+}
 
 /** Whether JUCE's strings would measure a character of the text in fewer bytes than it takes, or take it for the end:
     a character written in more bytes than it needs, or a byte that reads as zero. A string made of it writes past its
@@ -35,458 +56,116 @@ bool isMismeasured (std::string_view text)
     return false;
 }
 
-/** Walks a text as JUCE's parser walks it, step for step and with JUCE's own character reader, so that the two cannot
-    part ways, but builds nothing and never recurses deeper than the bound. It looks out for what the parser cannot
-    survive: elements nested deeper than its stack, an entity that a document type could expand without end, text on
-    which it goes round for ever or steps past the end, and the names and encodings that JUCE asserts on. What the
-    parser reads or refuses otherwise is the parser's to decide.
+/** Whether the elements could nest deeper than JUCE's parser can recurse. Each element it opens, in the text or in an
+    entity name that it reads as markup (a part of the text), begins at a character read as '<'.
 */
-class HostileTextScan
+bool mayNestTooDeep (std::string_view text)
 {
-public:
-    /** The text must end in zeros, as many as a character can take. */
-    explicit HostileTextScan (const char* text) : input (text) {}
+    return std::ranges::count_if (text, [] (char byte) { return mayReadAs (byte, '<'); }) > mostElements;
+}
 
-    bool isHostile()
-    {
-        if (! input.isEmpty() && skipHeader() && skipDocumentType())
-            readElement (0);
-
-        return hostile;
-    }
-
-private:
-    bool skipHeader()
-    {
-        skipSpace();
-
-        if (input.compareUpTo (juce::CharPointer_ASCII ("<?xml"), 5) != 0)
+/** Whether a document type declares an entity, which JUCE's parser expands, and the entities inside it, without a
+    limit. It finds the declaration with a comparison blind to case; this one is JUCE's own, made at every byte.
+*/
+bool declaresEntity (std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (juce::CharPointer_UTF8 (text.data() + at).compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("<!ENTITY"), 8)
+            == 0)
             return true;
 
-        const auto end = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+    return false;
+}
 
-        if (end.isEmpty())
-            return false;
+/** Whether a processing instruction may stand inside an element, where text after it sends JUCE's parser back to
+    before the instruction for ever. The declaration comes before any element.
+*/
+bool hasInstructionAfterTheFirstTag (std::string_view text)
+{
+    auto isFirst = true;
 
-        // The parser asserts on an encoding other than UTF's.
-        const auto encoding = juce::String (input, end)
-                                  .fromFirstOccurrenceOf ("encoding", false, true)
-                                  .fromFirstOccurrenceOf ("=", false, false)
-                                  .fromFirstOccurrenceOf ("\"", false, false)
-                                  .upToFirstOccurrenceOf ("\"", false, false)
-                                  .trim();
-
-        if (encoding.isNotEmpty() && ! encoding.startsWithIgnoreCase ("utf-"))
-            return refuse();
-
-        input = end + 2;
-        skipSpace();
-        return true;
-    }
-
-    bool skipDocumentType()
+    for (std::size_t at = 0; at < text.size(); ++at)
     {
-        if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) != 0)
+        if (! mayReadAs (text[at], '<') || std::exchange (isFirst, false))
+            continue;
+
+        const auto isPlain = text[at] == '<' && at + 1 < text.size() && (text[at + 1] & 0x80) == 0;
+        const auto end = std::min (text.size(), at + 1 + (isPlain ? 1 : farthestNextCharacter));
+
+        if (std::any_of (text.begin() + (std::ptrdiff_t) at + 1, text.begin() + (std::ptrdiff_t) end,
+                         [] (char byte) { return mayReadAs (byte, '?'); }))
             return true;
-
-        input += 9;
-        hasDocumentType = true;
-
-        for (int open = 1; open > 0;)
-        {
-            const auto c = readNextChar();
-
-            if (outOfData)
-                return false;
-
-            open += (c == '<') - (c == '>');
-        }
-
-        return true;
     }
 
-    /** False where the parser gives up on the element around this one. */
-    bool readElement (int depth)
-    {
-        skipSpace();
+    return false;
+}
 
-        if (outOfData || *input != '<')
-            return false;
+/** Whether the text ends inside a hexadecimal character reference, where JUCE's parser steps over the end of the text
+    (and asserts, in a build with assertions). The text ends at its first zero byte.
+*/
+bool endsInHexReference (std::string_view text)
+{
+    text = text.substr (0, text.find ('\0'));
+    auto at = text.size();
 
-        ++input;
-        auto end = endOfName (input);
+    while (at > 0 && (std::isxdigit ((unsigned char) text[at - 1]) || mayReadAsDigit (text[at - 1])))
+        --at;
 
-        if (end == input)
-        {
-            skipSpace();
-            end = endOfName (input);
+    return at >= 3 && (text[at - 1] == 'x' || text[at - 1] == 'X') && mayReadAs (text[at - 2], '#')
+           && mayReadAs (text[at - 3], '&');
+}
 
-            if (end == input)
-                return false;
-        }
+bool isNameCharacter (juce::juce_wchar c)
+{
+    // JUCE's parser leaves 128 to 159 out of its table of name characters, and above them asks the locale.
+    return (c < 128 || c >= 160)
+           && (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.');
+}
 
-        if (! isValidName (input, end))
-            return refuse();
+/** Whether an '=' and a quote follow, across white space: what makes JUCE's parser take a name for an attribute's. */
+bool isFollowedByValue (juce::CharPointer_UTF8 afterName)
+{
+    afterName.incrementToEndOfWhitespace();
 
-        for (input = end;;)
-        {
-            skipSpace();
-            const auto c = *input;
-
-            if (c == '/' && input[1] == '>')
-            {
-                input += 2;
-                return true;
-            }
-
-            if (c == '>')
-            {
-                ++input;
-
-                if (depth == deepestNesting)
-                    return refuse();
-
-                readChildren (depth + 1);
-                return ! hostile;
-            }
-
-            if (! isNameCharacter (c))
-                return true;
-
-            const auto nameStart = input;
-            input = endOfName (input);
-            const auto nameEnd = input;
-            skipSpace();
-
-            if (readNextChar() != '=')
-                return true;
-
-            skipSpace();
-
-            if (*input != '"' && *input != '\'')
-                return true;
-
-            if (! isValidName (nameStart, nameEnd))
-                return refuse();
-
-            skipQuoted();
-        }
-    }
-
-    void readChildren (int depth)
-    {
-        while (! hostile)
-        {
-            const auto beforeSpace = input;
-            skipSpace();
-
-            if (outOfData)
-                return;
-
-            if (*input != '<')
-            {
-                input = beforeSpace;
-
-                if (! skipText())
-                    return;
-            }
-            else if (input[1] == '/')
-            {
-                if (const auto close = input.indexOf ((juce::juce_wchar) '>'); close >= 0)
-                    advance (close + 1);
-
-                return;
-            }
-            else if (input[1] == '!' && (input + 2).compareUpTo (juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
-            {
-                skipCharacterData();
-            }
-            else if (! readElement (depth))
-            {
-                return;
-            }
-
-            // Text after a processing instruction takes the parser back to before the instruction, for ever.
-            if (input == beforeSpace && ! outOfData)
-                refuse();
-        }
-    }
-
-    void skipCharacterData()
-    {
-        for (input += 9;; ++input)
-        {
-            if (*input == 0)
-            {
-                outOfData = true;
-                return;
-            }
-
-            if (*input == ']' && input[1] == ']' && input[2] == '>')
-            {
-                input += 3;
-                return;
-            }
-        }
-    }
-
-    /** False where the parser gives up on the element around the text. */
-    bool skipText()
-    {
-        while (! hostile)
-        {
-            const auto c = *input;
-
-            if (c == '<')
-            {
-                if (! (input[1] == '!' && input[2] == '-' && input[3] == '-'))
-                    return true;
-
-                input += 4;
-
-                if (! skipPast ("-->"))
-                    return false;
-            }
-            else if (c == 0)
-            {
-                outOfData = true;
-                return false;
-            }
-            else if (c == '&')
-            {
-                // The parser reads an entity that stands for markup as elements, which would have to be walked apart.
-                if (const auto text = readEntity(); text.startsWithChar ('<') && text[1] != 0)
-                    return refuse();
-            }
-            else
-            {
-                while (*input != '<' && *input != '&' && *input != 0)
-                    ++input;
-            }
-        }
-
+    if (*afterName != '=')
         return false;
-    }
 
-    void skipQuoted()
+    (++afterName).incrementToEndOfWhitespace();
+    return *afterName == '"' || *afterName == '\'';
+}
+
+/** Whether a '<' comes before the byte, across white space: what makes JUCE's parser take a name for a tag's. */
+bool followsOpening (std::string_view text, std::size_t at)
+{
+    while (at > 0 && juce::CharacterFunctions::isWhitespace (text[at - 1]))
+        --at;
+
+    return at > 0 && mayReadAs (text[at - 1], '<');
+}
+
+/** Whether a name that JUCE's parser would take for a tag's or an attribute's is one that XML does not allow, such as
+    "1x": JUCE asserts on it, in a build with assertions. A name begins after a byte that is no part of one.
+*/
+bool hasNameJuceAssertsOn (std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size(); ++at)
     {
-        const auto quote = readNextChar();
+        if (at > 0 && (isNameCharacter ((unsigned char) text[at - 1]) || (text[at - 1] & 0x80) != 0))
+            continue;
 
-        while (! outOfData && ! hostile)
-        {
-            const auto c = readNextChar();
+        const juce::CharPointer_UTF8 start (text.data() + at);
+        auto end = start;
 
-            if (c == quote)
-                return;
+        while (isNameCharacter (*end))
+            ++end;
 
-            // Back to the start of the character; from a byte out of place that can be further back than it was.
-            --input;
-
-            if (c == '&')
-            {
-                readEntity();
-                continue;
-            }
-
-            for (;; ++input)
-            {
-                const auto character = *input;
-
-                if (character == quote)
-                {
-                    ++input;
-                    return;
-                }
-
-                if (character == '&')
-                    break;
-
-                if (character == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
-            }
-        }
+        if (end != start && (followsOpening (text, at) || isFollowedByValue (end))
+            && ! juce::XmlElement::isValidXmlName (juce::String (start, end)))
+            return true;
     }
 
-    /** From the ampersand. Returns the name of an entity that the parser looks up, which is all it reads it as. */
-    juce::String readEntity()
-    {
-        ++input;
-
-        for (const auto* predefined : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            const auto length = (int) std::strlen (predefined);
-
-            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (predefined), length) == 0)
-            {
-                input += length;
-                return {};
-            }
-        }
-
-        if (*input == '#')
-        {
-            skipCharacterReference();
-            return {};
-        }
-
-        const auto semicolon = input.indexOf ((juce::juce_wchar) ';');
-
-        if (semicolon < 0)
-        {
-            outOfData = true;
-            return {};
-        }
-
-        // A document type defines it, maybe through other entities, which the parser expands without a limit.
-        if (hasDocumentType)
-            refuse();
-
-        const juce::String name (input, (std::size_t) semicolon);
-        advance (semicolon + 1);
-        return name;
-    }
-
-    void skipCharacterReference()
-    {
-        constexpr auto mostHexDigits = 8, mostDigits = 12;
-        ++input;
-
-        if (*input == 'x' || *input == 'X')
-        {
-            ++input;
-
-            for (int digits = 0; input[0] != ';'; ++input)
-                if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++digits > mostHexDigits)
-                    break;
-
-            advance (1);
-        }
-        else if (input[0] >= '0' && input[0] <= '9')
-        {
-            for (int digits = 0; input[0] != ';'; ++input)
-            {
-                if (input[0] == 0)
-                    return;
-
-                if (++digits > mostDigits)
-                    break;
-            }
-
-            advance (1);
-        }
-    }
-
-    /** White space, comments and processing instructions, which the parser passes over alike. */
-    void skipSpace()
-    {
-        for (;;)
-        {
-            input.incrementToEndOfWhitespace();
-
-            if (input.isEmpty())
-            {
-                outOfData = true;
-                return;
-            }
-
-            if (*input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-')
-            {
-                input += 4;
-
-                if (! skipPast ("-->"))
-                    return;
-            }
-            else if (*input == '<' && input[1] == '?')
-            {
-                input += 2;
-
-                if (! skipPast ("?>"))
-                    return;
-            }
-            else
-            {
-                return;
-            }
-        }
-    }
-
-    bool skipPast (const char* end)
-    {
-        const auto position = input.indexOf (juce::CharPointer_ASCII (end));
-
-        if (position < 0)
-        {
-            outOfData = true;
-            return false;
-        }
-
-        advance (position + (int) std::strlen (end));
-        return true;
-    }
-
-    /** A step counted in characters found one way and taken another, which on bytes out of place can run over the end
-        of the text: the parser would read on past it, and asserts.
-    */
-    void advance (int numCharacters)
-    {
-        for (; numCharacters > 0 && ! hostile; --numCharacters)
-        {
-            if (*input.getAddress() == 0)
-                refuse();
-            else
-                ++input;
-        }
-    }
-
-    juce::juce_wchar readNextChar()
-    {
-        const auto c = input.getAndAdvance();
-
-        if (c == 0)
-        {
-            outOfData = true;
-            --input;
-        }
-
-        return c;
-    }
-
-    static bool isNameCharacter (juce::juce_wchar c)
-    {
-        // Above ASCII the parser's table of name characters leaves out 128 to 159 and then asks the locale.
-        constexpr juce::juce_wchar firstAskedOfTheLocale = 160;
-
-        if (c >= 128 && c < firstAskedOfTheLocale)
-            return false;
-
-        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
-    }
-
-    static juce::CharPointer_UTF8 endOfName (juce::CharPointer_UTF8 p)
-    {
-        while (isNameCharacter (*p))
-            ++p;
-
-        return p;
-    }
-
-    static bool isValidName (juce::CharPointer_UTF8 start, juce::CharPointer_UTF8 end)
-    {
-        return juce::XmlElement::isValidXmlName (juce::String (start, end));
-    }
-
-    bool refuse()
-    {
-        hostile = true;
-        return false;
-    }
-
-    juce::CharPointer_UTF8 input;
-    bool outOfData = false, hasDocumentType = false, hostile = false;
-};
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size)
@@ -505,8 +184,10 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
     std::string text (bytes + textOffset, std::min ((std::size_t) length, size - textOffset));
     const auto textLength = text.size();
     text.append (longestSequence, '\0');
+    const std::string_view view (text.data(), textLength);
 
-    if (isMismeasured ({ text.data(), textLength }) || HostileTextScan (text.data()).isHostile())
+    if (isMismeasured (view) || mayNestTooDeep (view) || declaresEntity (view) || hasInstructionAfterTheFirstTag (view)
+        || endsInHexReference (view) || hasNameJuceAssertsOn (view))
         return nullptr;
 
     const auto* start = text.data();

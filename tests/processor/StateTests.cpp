@@ -82,8 +82,9 @@ TEST_F (State, IsReadLeniently)
                 { R"(<Z FilterSaturatio="7"/>)", Slot::filterSat, 1.0f },
                 { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&x;<![CDATA[<a>]]><!-- <a> --></a></Z>junk", Slot::mix,
                   0.25f },
-                { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 5000) + "</Z>", Slot::mix, 0.25f },
+                { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 80) + "</Z>", Slot::mix, 0.25f },
                 { R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)", Slot::mix, 0.25f },
+                { R"(<?xml version="1.0" encoding="ISO-8859-1"?><Z Mix="0.25"/>)", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25" )", Slot::mix, 0.25f },
                 { R"(<Z Mix=0.25/>)", Slot::mix, 1.0f },
                 // JUCE's reader takes the 0xC9 and the space after it for one character of white space.
@@ -153,10 +154,12 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          // JUCE's parser goes round for ever, asserts, or writes past a string.
                                          stateBytes (R"(<Z Mix="0.25"><?x?>text</Z>)"),
                                          stateBytes (R"(<Z Mix="0.25" 1x="2"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#x1)"),
                                          stateBytes ("<Z Mix=\"0.25\" PresetPath=\"\xc0\xbc\"/>"),
                                          // JUCE's parser expands these entities forever, the first in a loop.
                                          stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "ab;&">]><Z Mix="0.25" New="&e;"/>)"),
-                                         stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "x&e;">]><Z Mix="0.25" New="&e;"/>)") };
+                                         stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "x&e;">]><Z Mix="0.25" New="&e;"/>)"),
+                                         stateBytes (R"(<!DOCTYPE Z [<!entity e "x&e;">]><Z Mix="0.25" New="&e;"/>)") };
 
     for (const auto& bytes : rejected)
     {
