@@ -16,6 +16,10 @@ constexpr std::size_t textOffset = 8;
 // build; this bound keeps that under 100 kB. A state itself is one element.
 constexpr std::ptrdiff_t mostElements = 256;
 
+// JUCE's parser reads on from each '&' to the next ';', so that its time grows with the square of their number: 200,000
+// of them took half a minute. A state escapes a few characters of its preset path.
+constexpr std::ptrdiff_t mostReferences = 4096;
+
 // JUCE's UTF-8 reader steps up to three bytes past the first byte of a sequence, whatever those bytes are.
 constexpr std::size_t longestSequence = 4;
 
@@ -62,6 +66,12 @@ bool isMismeasured (std::string_view text)
 bool mayNestTooDeep (std::string_view text)
 {
     return std::ranges::count_if (text, [] (char byte) { return mayReadAs (byte, '<'); }) > mostElements;
+}
+
+/** Whether there are so many references that JUCE's parser would keep the host waiting. */
+bool hasTooManyReferences (std::string_view text)
+{
+    return std::ranges::count_if (text, [] (char byte) { return mayReadAs (byte, '&'); }) > mostReferences;
 }
 
 /** Whether a document type declares an entity, which JUCE's parser expands, and the entities inside it, without a
@@ -186,8 +196,8 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
     text.append (longestSequence, '\0');
     const std::string_view view (text.data(), textLength);
 
-    if (isMismeasured (view) || mayNestTooDeep (view) || declaresEntity (view) || hasInstructionAfterTheFirstTag (view)
-        || endsInHexReference (view) || hasNameJuceAssertsOn (view))
+    if (isMismeasured (view) || mayNestTooDeep (view) || hasTooManyReferences (view) || declaresEntity (view)
+        || hasInstructionAfterTheFirstTag (view) || endsInHexReference (view) || hasNameJuceAssertsOn (view))
         return nullptr;
 
     const auto* start = text.data();

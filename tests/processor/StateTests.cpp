@@ -151,6 +151,8 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          // Where JUCE's parser reads past the "</a>", inside an entity or a character.
                                          stateBytes ("<Z>" + repeated ("<a>&x</a>;", 200000) + "</Z>"),
                                          stateBytes ("<Z>" + repeated ("<a>\xf0</a>", 200000) + "</Z>"),
+                                         // JUCE's parser takes half a minute over it.
+                                         stateBytes ("<Z Mix=\"0.25\">" + repeated ("&", 200000) + "</Z>"),
                                          // JUCE's parser goes round for ever, asserts, or writes past a string.
                                          stateBytes (R"(<Z Mix="0.25"><?x?>text</Z>)"),
                                          stateBytes (R"(<Z Mix="0.25" 1x="2"/>)"),
