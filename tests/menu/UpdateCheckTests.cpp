@@ -30,8 +30,14 @@ double secondsTaken (const std::function<void()>& action)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto sanitizerSlowdown = 4.0; // It slows the closing itself, which still leaves a wait for a check apparent.
+#else
+constexpr auto sanitizerSlowdown = 1.0;
+#endif
+
 /** What a host and its user wait for maximally: a window closes at once, and unloading takes no longer than a check. */
-constexpr auto longestClose = 0.25;
+constexpr auto longestClose = 0.25 * sanitizerSlowdown;
 constexpr auto longestUnload = 3.5;
 } // namespace
 
