@@ -1,20 +1,16 @@
 #include "menu/VersionChecker.h"
 
+#include "processor/BackgroundTasks.h"
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
-#include "processor/Version.h"
-
 #include "processor/SmallFile.h"
+#include "processor/Version.h"
 
 #include <curl/curl.h>
 
 #include <future>
 #include <mutex>
 #include <optional>
-
-#if JUCE_LINUX || JUCE_BSD
-#include <dlfcn.h>
-#endif
 
 namespace
 {
@@ -75,16 +71,9 @@ bool download (CURL* curl, ReplyBuffer& reply)
 */
 void keepLibcurlLoaded()
 {
-#if JUCE_LINUX || JUCE_BSD
     static std::once_flag once;
-
     std::call_once (once,
-                    []
-                    {
-                        if (Dl_info library {}; dladdr (reinterpret_cast<void*> (&curl_easy_perform), &library) != 0)
-                            dlopen (library.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                    });
-#endif
+                    [] { BackgroundTasks::keepLibraryLoaded (reinterpret_cast<const void*> (&curl_easy_perform)); });
 }
 
 std::optional<ReplyBuffer> fetch()

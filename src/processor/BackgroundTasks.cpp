@@ -9,20 +9,6 @@
 #include <dlfcn.h>
 #endif
 
-namespace
-{
-/** The last resort for a task that has not ended in time: our library stays loaded for the life of the process, so that
-    the task can still return into it.
-*/
-void keepThisLibraryLoaded()
-{
-#if JUCE_LINUX || JUCE_BSD
-    if (Dl_info library {}; dladdr (reinterpret_cast<void*> (&keepThisLibraryLoaded), &library) != 0)
-        dlopen (library.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-#endif
-}
-} // namespace
-
 /** What a task's thread shares with this object. Its last step is to say that it has ended; after that, only the
     thread's own return is left, for which joining it waits.
 */
@@ -40,6 +26,16 @@ struct BackgroundTasks::Task
 };
 
 BackgroundTasks::BackgroundTasks() = default;
+
+void BackgroundTasks::keepLibraryLoaded (const void* anythingInIt)
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (Dl_info library {}; dladdr (anythingInIt, &library) != 0)
+        dlopen (library.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#else
+    std::ignore = anythingInIt;
+#endif
+}
 
 bool BackgroundTasks::launch (std::function<void()> task)
 {
@@ -75,8 +71,10 @@ BackgroundTasks::~BackgroundTasks()
     for (auto& late : tasks)
         late->thread.detach();
 
+    // The last resort for a task that has not ended in time: our library stays, so that the task can still return
+    // into it.
     if (! tasks.empty())
-        keepThisLibraryLoaded();
+        keepLibraryLoaded (reinterpret_cast<const void*> (&BackgroundTasks::keepLibraryLoaded));
 }
 
 void BackgroundTasks::joinEnded (std::chrono::steady_clock::time_point until)

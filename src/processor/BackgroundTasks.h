@@ -24,6 +24,11 @@ public:
     /** False if the system has no thread to give. */
     bool launch (std::function<void()> task);
 
+    /** Keeps the shared library that holds the address loaded for the life of the process, so that a thread left
+        running in it when the host unloads it can still return into it. Any thread.
+    */
+    static void keepLibraryLoaded (const void* anythingInIt);
+
 private:
     struct Task;
 
