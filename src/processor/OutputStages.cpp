@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <limits>
+#include <span>
 
 namespace
 {
@@ -130,10 +131,8 @@ void ZibiloAudioProcessor::applyMix (const BlockContext& block)
     const auto mix = mixRamp.next();
 
     for (auto* gains : gainRows)
-    {
-        Vector::multiply (gains, mix, block.rowLength);
-        Vector::add (gains, 1.0f - mix, block.rowLength);
-    }
+        for (auto& gain : std::span (gains, (std::size_t) block.rowLength))
+            gain = gain * mix + (1.0f - mix);
 }
 
 void ZibiloAudioProcessor::applyHicut (const BlockContext& block)

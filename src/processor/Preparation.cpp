@@ -52,7 +52,6 @@ void ZibiloAudioProcessor::layOutRows()
     minGainRow = takeRow();
 
     signalRows.assign (channels, nullptr);
-    msConverter.prepare (hostBlockSize);
 }
 
 void ZibiloAudioProcessor::prepareOversampler()

@@ -3,6 +3,8 @@
 
 #include "processor/ZibiloAudioProcessor.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 namespace
@@ -19,6 +21,27 @@ void silenceInvalidSamples (juce::AudioBuffer<float>& buffer)
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (auto& sample : std::span (buffer.getWritePointer (channel), (std::size_t) buffer.getNumSamples()))
             sample = std::abs (sample) <= largestSample ? sample : 0.0f;
+}
+
+/** A steady link of one or two channels in one pass: the smallest gain, from 1 down, and each gain moved towards it by
+    the share given, g (1 - link) + smallest link.
+*/
+template <std::size_t numRows>
+void pullTowardsSmallest (float* const* rows, int numSamples, float link)
+{
+    std::array<float*, numRows> gains;
+    std::copy_n (rows, numRows, gains.begin());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto smallest = 1.0f;
+
+        for (const auto* row : gains)
+            smallest = smallest < row[i] ? smallest : row[i];
+
+        for (auto* row : gains)
+            row[i] = row[i] * (1.0f - link) + smallest * link;
+    }
 }
 } // namespace
 
@@ -199,30 +222,30 @@ void ZibiloAudioProcessor::applyLookahead (const BlockContext& block)
 /** Pulls each channel's gain towards the smallest gain of all channels. */
 void ZibiloAudioProcessor::linkChannels (const BlockContext& block)
 {
+    if (! isAnySmoothing (Slot::stereolink))
+    {
+        const auto link = smoothers[Slot::stereolink].next();
+        jassert (gainRows.size() == 1 || gainRows.size() == 2);
+
+        if (gainRows.size() == 2)
+            pullTowardsSmallest<2> (gainRows.data(), block.rowLength, link);
+        else
+            pullTowardsSmallest<1> (gainRows.data(), block.rowLength, link);
+
+        return;
+    }
+
     Vector::fill (minGainRow, 1.0f, block.rowLength);
 
     for (const auto* gains : gainRows)
         Vector::min (minGainRow, minGainRow, gains, block.rowLength);
 
-    if (isAnySmoothing (Slot::stereolink))
+    for (int i = 0; i < block.rowLength; ++i)
     {
-        for (int i = 0; i < block.rowLength; ++i)
-        {
-            const auto link = smoothers[Slot::stereolink].next();
+        const auto link = smoothers[Slot::stereolink].next();
 
-            for (auto* gains : gainRows)
-                gains[i] += (minGainRow[i] - gains[i]) * link;
-        }
-
-        return;
-    }
-
-    const auto link = smoothers[Slot::stereolink].next();
-
-    for (auto* gains : gainRows)
-    {
-        Vector::multiply (gains, 1.0f - link, block.rowLength);
-        Vector::addWithMultiply (gains, minGainRow, link, block.rowLength);
+        for (auto* gains : gainRows)
+            gains[i] += (minGainRow[i] - gains[i]) * link;
     }
 }
 
