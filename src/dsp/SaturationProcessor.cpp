@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <numbers>
+#include <span>
 
 namespace
 {
@@ -93,20 +94,202 @@ Sample followTarget (std::array<Sample, 2>& gain, Sample target, Sample coeffici
     return smooth (gain, target, coefficient);
 }
 
-/** One of the two steps over a run of frames of several half-waves side by side. The stages are copied in and out,
-    so that they can stay in registers; GCC keeps them there only in a function of its own.
+/** A run of frames of every lane: the inputs, and the envelopes, which become the target gains and then the gains in
+    place. While the envelopes of one run are followed, the gains of the run before it are.
 */
-template <std::size_t numStages, typename Step>
-[[gnu::noinline]] void followFrames (std::array<Lanes, numStages>& stages, const LaneBuffer& input, LaneBuffer& output,
-                                     int numFrames, Lanes coefficient, Step step)
+struct Run
 {
-    auto running = stages;
+    LaneBuffer inputs, work;
+    int start = 0, numFrames = 0;
+    bool needsGains = false;
+};
 
+/** The two recursions, each at the pace of one stage's update, are independent from one run to the next, so the
+    gains of one run share a loop with the envelopes of the next and run in its waiting time. The stages are the
+    caller's locals and stay in registers.
+*/
+using Waves = SaturationProcessor::HalfWave<Lanes>;
+
+void followEnvelopes (Waves& waves, Run& run, int numFrames, Lanes c)
+{
     for (int frame = 0; frame < numFrames; ++frame)
-        output.setFrame (frame, step (running, input.getFrame (frame), coefficient));
-
-    stages = running;
+        run.work.setFrame (frame, followEnvelope (waves.envelope, run.inputs.getFrame (frame), c));
 }
+
+void followGains (Waves& waves, Run& run, int fromFrame, Lanes c)
+{
+    for (int frame = fromFrame; frame < run.numFrames; ++frame)
+        run.work.setFrame (frame, followTarget (waves.gain, run.work.getFrame (frame), c));
+}
+
+void followBoth (Waves& waves, Run& envelopesOf, Run& gainsOf, Lanes c)
+{
+    for (int frame = 0; frame < envelopesOf.numFrames; ++frame)
+    {
+        envelopesOf.work.setFrame (frame, followEnvelope (waves.envelope, envelopesOf.inputs.getFrame (frame), c));
+        gainsOf.work.setFrame (frame, followTarget (waves.gain, gainsOf.work.getFrame (frame), c));
+    }
+
+    // Only the last run of a block can be shorter.
+    followGains (waves, gainsOf, envelopesOf.numFrames, c);
+}
+
+/** Everything the lanes need for one block. */
+struct LaneBlock
+{
+    float* const* data;
+    int numChannels, numSamples;
+    int envelopesFrom, gainsFrom;
+    float coefficient, drive, mix;
+};
+
+/** Each half-wave of each channel has a lane: lane 2 * channel for the positive side, the next for the negative. */
+void fillInputs (Run& run, const LaneBlock& block)
+{
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        const auto* samples = block.data[channel] + run.start;
+
+        for (int frame = 0; frame < run.numFrames; ++frame)
+        {
+            const auto sample = samples[frame];
+            const auto isPositive = sideOf (sample) == 0;
+            const auto magnitude = std::abs (sample);
+            run.inputs.at (frame, 2 * channel) = isPositive ? magnitude : otherSide;
+            run.inputs.at (frame, 2 * channel + 1) = isPositive ? otherSide : magnitude;
+        }
+    }
+}
+
+void findTargets (Run& run, float drive)
+{
+    for (int i = 0; i < run.numFrames * LaneBuffer::numLanes; ++i)
+        run.work.values[i] = targetGain (run.inputs.values[i], run.work.values[i], drive);
+}
+
+void blendGains (const Run& run, const LaneBlock& block)
+{
+    for (int channel = 0; channel < block.numChannels && block.mix > 0.0f; ++channel)
+    {
+        auto* samples = block.data[channel] + run.start;
+
+        for (int frame = 0; frame < run.numFrames; ++frame)
+        {
+            auto& sample = samples[frame];
+            sample *= blend (run.work.values[frame * LaneBuffer::numLanes + 2 * channel + sideOf (sample)], block.mix);
+        }
+    }
+}
+
+using Wave = SaturationProcessor::HalfWave<float>;
+
+/** The lane form of a block, compiled for the instructions of the function it is flattened into. */
+void followInLanes (std::span<Wave> state, const LaneBlock& block)
+{
+    const Lanes c (block.coefficient);
+
+    // The stages of every lane, taken from their records for the length of the block.
+    Waves waves;
+    auto& [envelope, gain] = waves;
+
+    for (std::size_t i = 0; i < envelope.size(); ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()] {};
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            values[lane] = state[lane].envelope[i];
+
+        envelope[i] = Lanes::fromRawArray (values);
+    }
+
+    for (std::size_t i = 0; i < gain.size(); ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()] {};
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            values[lane] = state[lane].gain[i];
+
+        gain[i] = Lanes::fromRawArray (values);
+    }
+
+    std::array<Run, 2> runs;
+    Run* previous = nullptr;
+
+    // The lanes of channels that are not there stay on the other side.
+    for (auto& run : runs)
+        std::ranges::fill (run.inputs.values, otherSide);
+
+    for (int start = block.envelopesFrom, index = 0; start < block.numSamples;
+         start += LaneBuffer::maxFrames, index ^= 1)
+    {
+        auto& run = runs[(std::size_t) index];
+        run.start = start;
+        run.numFrames = std::min (LaneBuffer::maxFrames, block.numSamples - start);
+        run.needsGains = start + run.numFrames > block.gainsFrom;
+
+        fillInputs (run, block);
+
+        if (previous != nullptr && previous->needsGains)
+        {
+            followBoth (waves, run, *previous, c);
+            blendGains (*previous, block);
+        }
+        else
+        {
+            followEnvelopes (waves, run, run.numFrames, c);
+        }
+
+        if (run.needsGains)
+            findTargets (run, block.drive);
+
+        previous = &run;
+    }
+
+    if (previous != nullptr && previous->needsGains)
+    {
+        followGains (waves, *previous, 0, c);
+        blendGains (*previous, block);
+    }
+
+    for (std::size_t i = 0; i < envelope.size(); ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()];
+        envelope[i].copyToRawArray (values);
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            state[lane].envelope[i] = values[lane];
+    }
+
+    for (std::size_t i = 0; i < gain.size(); ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()];
+        gain[i].copyToRawArray (values);
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            state[lane].gain[i] = values[lane];
+    }
+}
+
+[[gnu::flatten]] void followInLanesWithBaseline (std::span<Wave> state, const LaneBlock& block)
+{
+    followInLanes (state, block);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+/** The same operations in the same order, but that the target gains go eight lanes at a time. No fused
+    multiply-add: it would round differently.
+*/
+[[gnu::target ("avx"), gnu::flatten]] void followInLanesWithAvx (std::span<Wave> state, const LaneBlock& block)
+{
+    followInLanes (state, block);
+}
+
+const bool hasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
 
 float exponentialCurve (float x)
 {
@@ -168,10 +351,10 @@ void SaturationProcessor::processClassic (float& sample, int channel)
                   c);
 }
 
-void SaturationProcessor::processBlock (float* const* data, int numSamples)
+void SaturationProcessor::processBlock (float* const* data, int numSamples, Instructions instructions)
 {
     if (type == Type::classic && state.size() <= Lanes::size())
-        return processClassicInLanes (data, numSamples);
+        return processClassicInLanes (data, numSamples, instructions);
 
     const auto isUnheard = type == Type::classic && ! (mix > 0.0f);
 
@@ -185,72 +368,23 @@ void SaturationProcessor::processBlock (float* const* data, int numSamples)
     }
 }
 
-/** Each half-wave of each channel has a lane. */
-void SaturationProcessor::processClassicInLanes (float* const* data, int numSamples)
+void SaturationProcessor::processClassicInLanes (float* const* data, int numSamples, Instructions instructions)
 {
-    const Lanes c (coefficient.load());
-    const float blockDrive = drive, blockMix = mix;
-    const int channels = numChannels;
+    const float blockMix = mix;
     const auto firstNeeded = blockMix > 0.0f ? Needed {} : findFirstNeeded (data, numSamples);
-
-    HalfWave<Lanes> waves;
-    LaneBuffer inputs, work;
-
-    // The lanes of channels that are not there stay on the other side.
-    std::ranges::fill (inputs.values, otherSide);
-
-    const auto forEachStage = [&] (auto visit)
-    {
-        for (std::size_t lane = 0; lane < state.size(); ++lane)
-        {
-            for (std::size_t i = 0; i < waves.envelope.size(); ++i)
-                visit (state[lane].envelope[i], waves.envelope[i][lane]);
-
-            for (std::size_t i = 0; i < waves.gain.size(); ++i)
-                visit (state[lane].gain[i], waves.gain[i][lane]);
-        }
+    const LaneBlock block {
+        data,         numChannels, numSamples, firstNeeded.envelopes, firstNeeded.gains, coefficient.load(),
+        drive.load(), blockMix
     };
 
-    forEachStage ([] (float& own, auto lane) { lane = own; });
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    if (instructions == Instructions::fastest && hasAvx)
+        return followInLanesWithAvx (std::span (state), block);
+#else
+    juce::ignoreUnused (instructions);
+#endif
 
-    for (int start = firstNeeded.envelopes; start < numSamples; start += LaneBuffer::maxFrames)
-    {
-        const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            for (int frame = 0; frame < numFrames; ++frame)
-            {
-                const auto sample = data[channel][start + frame];
-                const auto side = sideOf (sample);
-                inputs.at (frame, 2 * channel) = side == 0 ? std::abs (sample) : otherSide;
-                inputs.at (frame, 2 * channel + 1) = side == 1 ? std::abs (sample) : otherSide;
-            }
-        }
-
-        // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
-        followFrames (waves.envelope, inputs, work, numFrames, c,
-                      [] (auto& stages, Lanes input, Lanes k) { return followEnvelope (stages, input, k); });
-
-        if (start + numFrames <= firstNeeded.gains)
-            continue;
-
-        for (int i = 0; i < numFrames * LaneBuffer::numLanes; ++i)
-            work.values[i] = targetGain (inputs.values[i], work.values[i], blockDrive);
-
-        followFrames (waves.gain, work, work, numFrames, c,
-                      [] (auto& stages, Lanes target, Lanes k) { return followTarget (stages, target, k); });
-
-        for (int channel = 0; channel < channels && blockMix > 0.0f; ++channel)
-        {
-            for (int frame = 0; frame < numFrames; ++frame)
-            {
-                auto& sample = data[channel][start + frame];
-                sample *= blend (work.at (frame, 2 * channel + sideOf (sample)), blockMix);
-            }
-        }
-    }
-
-    forEachStage ([] (float& own, auto lane) { own = lane; });
+    followInLanesWithBaseline (std::span (state), block);
 }
 
 /** Unheard, the stages only have to end the block where they would have, and each forgets what came before a
