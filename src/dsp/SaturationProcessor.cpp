@@ -3,6 +3,9 @@
 #include "dsp/Forgetting.h"
 #include "dsp/Lanes.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -143,20 +146,91 @@ struct LaneBlock
     float coefficient, drive, mix;
 };
 
+#if defined(__GNUC__)
+/** Four frames at a time, for the interleaving that Lanes has no shuffles for. */
+constexpr auto hasFourFrames = LaneBuffer::numLanes == 4;
+
+using Four = float __attribute__ ((vector_size (16)));
+using FourMasks = std::int32_t __attribute__ ((vector_size (16)));
+
+Four loadFour (const float* source)
+{
+    Four four;
+    std::memcpy (&four, source, sizeof (four));
+    return four;
+}
+
+void storeFour (float* destination, Four four)
+{
+    std::memcpy (destination, &four, sizeof (four));
+}
+
+Four select (FourMasks mask, Four ifSet, Four ifClear)
+{
+    return std::bit_cast<Four> ((mask & std::bit_cast<FourMasks> (ifSet))
+                                | (~mask & std::bit_cast<FourMasks> (ifClear)));
+}
+
+/** Four rows of four become four columns: four lanes over four frames become four frames of four lanes, and back. */
+void transpose (Four& a, Four& b, Four& c, Four& d)
+{
+    const auto ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+    const auto cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
+}
+
+/** The inputs of both half-waves of one channel over four frames, as the scalar fill below gives them. */
+void splitHalfWaves (const float* samples, Four& positive, Four& negative)
+{
+    const auto four = loadFour (samples);
+    const auto magnitude = std::bit_cast<Four> (std::bit_cast<FourMasks> (four) & 0x7fffffff);
+    const auto isPositive = four > Four {};
+    const Four other { otherSide, otherSide, otherSide, otherSide };
+    positive = select (isPositive, magnitude, other);
+    negative = select (isPositive, other, magnitude);
+}
+#else
+constexpr auto hasFourFrames = false;
+#endif
+
 /** Each half-wave of each channel has a lane: lane 2 * channel for the positive side, the next for the negative. */
 void fillInputs (Run& run, const LaneBlock& block)
 {
+    auto frame = 0;
+
+#if defined(__GNUC__)
+    if constexpr (hasFourFrames)
+    {
+        for (; frame + 4 <= run.numFrames; frame += 4)
+        {
+            constexpr Four other { otherSide, otherSide, otherSide, otherSide };
+            Four lanes[4] { other, other, other, other };
+
+            for (int channel = 0; channel < block.numChannels; ++channel)
+                splitHalfWaves (block.data[channel] + run.start + frame, lanes[2 * channel], lanes[2 * channel + 1]);
+
+            transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
+
+            for (int i = 0; i < 4; ++i)
+                storeFour (&run.inputs.at (frame + i, 0), lanes[i]);
+        }
+    }
+#endif
+
     for (int channel = 0; channel < block.numChannels; ++channel)
     {
         const auto* samples = block.data[channel] + run.start;
 
-        for (int frame = 0; frame < run.numFrames; ++frame)
+        for (int tail = frame; tail < run.numFrames; ++tail)
         {
-            const auto sample = samples[frame];
+            const auto sample = samples[tail];
             const auto isPositive = sideOf (sample) == 0;
             const auto magnitude = std::abs (sample);
-            run.inputs.at (frame, 2 * channel) = isPositive ? magnitude : otherSide;
-            run.inputs.at (frame, 2 * channel + 1) = isPositive ? otherSide : magnitude;
+            run.inputs.at (tail, 2 * channel) = isPositive ? magnitude : otherSide;
+            run.inputs.at (tail, 2 * channel + 1) = isPositive ? otherSide : magnitude;
         }
     }
 }
@@ -167,16 +241,46 @@ void findTargets (Run& run, float drive)
         run.work.values[i] = targetGain (run.inputs.values[i], run.work.values[i], drive);
 }
 
-void blendGains (const Run& run, const LaneBlock& block)
+void blendGains (Run& run, const LaneBlock& block)
 {
-    for (int channel = 0; channel < block.numChannels && block.mix > 0.0f; ++channel)
+    if (! (block.mix > 0.0f))
+        return;
+
+    auto frame = 0;
+
+#if defined(__GNUC__)
+    if constexpr (hasFourFrames)
+    {
+        const auto dry = 1.0f - block.mix;
+
+        for (; frame + 4 <= run.numFrames; frame += 4)
+        {
+            Four lanes[4];
+
+            for (int i = 0; i < 4; ++i)
+                lanes[i] = loadFour (&run.work.at (frame + i, 0));
+
+            transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
+
+            for (int channel = 0; channel < block.numChannels; ++channel)
+            {
+                auto* samples = block.data[channel] + run.start + frame;
+                const auto four = loadFour (samples);
+                const auto gain = select (four > Four {}, lanes[2 * channel], lanes[2 * channel + 1]);
+                storeFour (samples, four * (dry * (1.0f - gain) + gain));
+            }
+        }
+    }
+#endif
+
+    for (int channel = 0; channel < block.numChannels; ++channel)
     {
         auto* samples = block.data[channel] + run.start;
 
-        for (int frame = 0; frame < run.numFrames; ++frame)
+        for (int tail = frame; tail < run.numFrames; ++tail)
         {
-            auto& sample = samples[frame];
-            sample *= blend (run.work.values[frame * LaneBuffer::numLanes + 2 * channel + sideOf (sample)], block.mix);
+            auto& sample = samples[tail];
+            sample *= blend (run.work.at (tail, 2 * channel + sideOf (sample)), block.mix);
         }
     }
 }
