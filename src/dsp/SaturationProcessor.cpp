@@ -107,34 +107,37 @@ struct Run
     bool needsGains = false;
 };
 
-/** The two recursions, each at the pace of one stage's update, are independent from one run to the next, so the
-    gains of one run share a loop with the envelopes of the next and run in its waiting time. The stages are the
-    caller's locals and stay in registers.
-*/
 using Waves = SaturationProcessor::HalfWave<Lanes>;
 
-void followEnvelopes (Waves& waves, Run& run, int numFrames, Lanes c)
+void followEnvelopes (Waves& waves, Run& run, Lanes c)
 {
-    for (int frame = 0; frame < numFrames; ++frame)
+    for (int frame = 0, numFrames = run.numFrames; frame < numFrames; ++frame)
         run.work.setFrame (frame, followEnvelope (waves.envelope, run.inputs.getFrame (frame), c));
 }
 
 void followGains (Waves& waves, Run& run, int fromFrame, Lanes c)
 {
-    for (int frame = fromFrame; frame < run.numFrames; ++frame)
+    for (int frame = fromFrame, numFrames = run.numFrames; frame < numFrames; ++frame)
         run.work.setFrame (frame, followTarget (waves.gain, run.work.getFrame (frame), c));
 }
 
+/** The two recursions, each at the pace of one stage's update, are independent from one run to the next, so the
+    gains of one run share a loop with the envelopes of the next and run in its waiting time. The stages are the
+    caller's locals and stay in registers.
+*/
 void followBoth (Waves& waves, Run& envelopesOf, Run& gainsOf, Lanes c)
 {
-    for (int frame = 0; frame < envelopesOf.numFrames; ++frame)
+    // The frame counts are read once: a store to a frame could alias them.
+    const auto numFrames = envelopesOf.numFrames;
+
+    for (int frame = 0; frame < numFrames; ++frame)
     {
         envelopesOf.work.setFrame (frame, followEnvelope (waves.envelope, envelopesOf.inputs.getFrame (frame), c));
         gainsOf.work.setFrame (frame, followTarget (waves.gain, gainsOf.work.getFrame (frame), c));
     }
 
     // Only the last run of a block can be shorter.
-    followGains (waves, gainsOf, envelopesOf.numFrames, c);
+    followGains (waves, gainsOf, numFrames, c);
 }
 
 /** Everything the lanes need for one block. */
@@ -340,7 +343,7 @@ void followInLanes (std::span<Wave> state, const LaneBlock& block)
         }
         else
         {
-            followEnvelopes (waves, run, run.numFrames, c);
+            followEnvelopes (waves, run, c);
         }
 
         if (run.needsGains)
