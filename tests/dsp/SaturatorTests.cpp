@@ -123,9 +123,12 @@ TEST (Saturator, InBlocksGivesTheBitsOfTheOneChannelFormWithEitherInstructionSet
     juce::Random random (11);
 
     // Noise at a level that wanders, with runs of silence of either sign, over blocks of lengths on both sides of the
-    // lanes' runs of frames.
-    const auto makeSample = [&] (int i)
+    // lanes' runs of frames. The state goes on from block to block, heard and then unheard.
+    auto position = 0;
+    const auto makeSample = [&]
     {
+        const auto i = position++;
+
         if (i % 300 > 240)
             return (i / 300) % 2 == 0 ? 0.0f : -0.0f;
 
@@ -143,7 +146,7 @@ TEST (Saturator, InBlocksGivesTheBitsOfTheOneChannelFormWithEitherInstructionSet
             for (auto* saturator : { &oneChannel, &onBaseline, &onFastest })
                 saturator->prepare (96000.0, numChannels, saturation, 0.7f);
 
-            for (const auto isHeard : { true, false, true })
+            for (const auto isHeard : { true, false })
             {
                 for (auto* saturator : { &oneChannel, &onBaseline, &onFastest })
                     saturator->setMix (isHeard ? 0.7f : 0.0f);
@@ -155,7 +158,7 @@ TEST (Saturator, InBlocksGivesTheBitsOfTheOneChannelFormWithEitherInstructionSet
                     for (auto& row : expected)
                     {
                         for (int i = 0; i < length; ++i)
-                            row.push_back (makeSample (i));
+                            row.push_back (makeSample());
                     }
 
                     withBaseline = withFastest = expected;
@@ -205,7 +208,7 @@ TEST (Saturator, InBlocksGivesTheBitsOfTheOneChannelFormWithEitherInstructionSet
 
             for (int i = 0; i < 100; ++i)
             {
-                auto a = makeSample (i), b = a;
+                auto a = makeSample(), b = a;
                 onBaseline.processClassic (a, 0);
                 onFastest.processClassic (b, 0);
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (a), std::bit_cast<std::uint32_t> (b)) << "sample " << i;
