@@ -290,34 +290,48 @@ void blendGains (Run& run, const LaneBlock& block)
 
 using Wave = SaturationProcessor::HalfWave<float>;
 
+template <std::size_t numStages>
+using StagesOfWave = std::array<float, numStages> Wave::*;
+
+/** One stage of every half-wave, each in its own lane. */
+template <std::size_t numStages>
+std::array<Lanes, numStages> gatherStages (std::span<const Wave> state, StagesOfWave<numStages> stages)
+{
+    std::array<Lanes, numStages> lanes;
+
+    for (std::size_t i = 0; i < numStages; ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()] {};
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            values[lane] = (state[lane].*stages)[i];
+
+        lanes[i] = Lanes::fromRawArray (values);
+    }
+
+    return lanes;
+}
+
+template <std::size_t numStages>
+void scatterStages (const std::array<Lanes, numStages>& lanes, std::span<Wave> state, StagesOfWave<numStages> stages)
+{
+    for (std::size_t i = 0; i < numStages; ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()];
+        lanes[i].copyToRawArray (values);
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            (state[lane].*stages)[i] = values[lane];
+    }
+}
+
 /** The lane form of a block, compiled for the instructions of the function it is flattened into. */
 void followInLanes (std::span<Wave> state, const LaneBlock& block)
 {
     const Lanes c (block.coefficient);
 
     // The stages of every lane, taken from their records for the length of the block.
-    Waves waves;
-    auto& [envelope, gain] = waves;
-
-    for (std::size_t i = 0; i < envelope.size(); ++i)
-    {
-        alignas (Lanes) float values[Lanes::size()] {};
-
-        for (std::size_t lane = 0; lane < state.size(); ++lane)
-            values[lane] = state[lane].envelope[i];
-
-        envelope[i] = Lanes::fromRawArray (values);
-    }
-
-    for (std::size_t i = 0; i < gain.size(); ++i)
-    {
-        alignas (Lanes) float values[Lanes::size()] {};
-
-        for (std::size_t lane = 0; lane < state.size(); ++lane)
-            values[lane] = state[lane].gain[i];
-
-        gain[i] = Lanes::fromRawArray (values);
-    }
+    Waves waves { gatherStages (state, &Wave::envelope), gatherStages (state, &Wave::gain) };
 
     std::array<Run, 2> runs;
     Run* previous = nullptr;
@@ -358,23 +372,8 @@ void followInLanes (std::span<Wave> state, const LaneBlock& block)
         blendGains (*previous, block);
     }
 
-    for (std::size_t i = 0; i < envelope.size(); ++i)
-    {
-        alignas (Lanes) float values[Lanes::size()];
-        envelope[i].copyToRawArray (values);
-
-        for (std::size_t lane = 0; lane < state.size(); ++lane)
-            state[lane].envelope[i] = values[lane];
-    }
-
-    for (std::size_t i = 0; i < gain.size(); ++i)
-    {
-        alignas (Lanes) float values[Lanes::size()];
-        gain[i].copyToRawArray (values);
-
-        for (std::size_t lane = 0; lane < state.size(); ++lane)
-            state[lane].gain[i] = values[lane];
-    }
+    scatterStages (waves.envelope, state, &Wave::envelope);
+    scatterStages (waves.gain, state, &Wave::gain);
 }
 
 [[gnu::flatten]] void followInLanesWithBaseline (std::span<Wave> state, const LaneBlock& block)
