@@ -3,8 +3,12 @@
 #include "dsp/Forgetting.h"
 #include "dsp/Lanes.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <span>
 
 namespace
 {
@@ -93,20 +97,305 @@ Sample followTarget (std::array<Sample, 2>& gain, Sample target, Sample coeffici
     return smooth (gain, target, coefficient);
 }
 
-/** One of the two steps over a run of frames of several half-waves side by side. The stages are copied in and out,
-    so that they can stay in registers; GCC keeps them there only in a function of its own.
+/** A run of frames of every lane: the inputs, and the envelopes, which become the target gains and then the gains in
+    place. While the envelopes of one run are followed, the gains of the run before it are.
 */
-template <std::size_t numStages, typename Step>
-[[gnu::noinline]] void followFrames (std::array<Lanes, numStages>& stages, const LaneBuffer& input, LaneBuffer& output,
-                                     int numFrames, Lanes coefficient, Step step)
+struct Run
 {
-    auto running = stages;
+    LaneBuffer inputs, work;
+    int start = 0, numFrames = 0;
+    bool needsGains = false;
+};
+
+using Waves = SaturationProcessor::HalfWave<Lanes>;
+
+void followEnvelopes (Waves& waves, Run& run, Lanes c)
+{
+    for (int frame = 0, numFrames = run.numFrames; frame < numFrames; ++frame)
+        run.work.setFrame (frame, followEnvelope (waves.envelope, run.inputs.getFrame (frame), c));
+}
+
+void followGains (Waves& waves, Run& run, int fromFrame, Lanes c)
+{
+    for (int frame = fromFrame, numFrames = run.numFrames; frame < numFrames; ++frame)
+        run.work.setFrame (frame, followTarget (waves.gain, run.work.getFrame (frame), c));
+}
+
+/** The two recursions, each at the pace of one stage's update, are independent from one run to the next, so the
+    gains of one run share a loop with the envelopes of the next and run in its waiting time. The stages are the
+    caller's locals and stay in registers.
+*/
+void followBoth (Waves& waves, Run& envelopesOf, Run& gainsOf, Lanes c)
+{
+    // The frame counts are read once: a store to a frame could alias them.
+    const auto numFrames = envelopesOf.numFrames;
 
     for (int frame = 0; frame < numFrames; ++frame)
-        output.setFrame (frame, step (running, input.getFrame (frame), coefficient));
+    {
+        envelopesOf.work.setFrame (frame, followEnvelope (waves.envelope, envelopesOf.inputs.getFrame (frame), c));
+        gainsOf.work.setFrame (frame, followTarget (waves.gain, gainsOf.work.getFrame (frame), c));
+    }
 
-    stages = running;
+    // Only the last run of a block can be shorter.
+    followGains (waves, gainsOf, numFrames, c);
 }
+
+/** Everything the lanes need for one block. */
+struct LaneBlock
+{
+    float* const* data;
+    int numChannels, numSamples;
+    int envelopesFrom, gainsFrom;
+    float coefficient, drive, mix;
+};
+
+#if defined(__GNUC__)
+/** Four frames at a time, for the interleaving that Lanes has no shuffles for. */
+constexpr auto hasFourFrames = LaneBuffer::numLanes == 4;
+
+using Four = float __attribute__ ((vector_size (16)));
+using FourMasks = std::int32_t __attribute__ ((vector_size (16)));
+
+Four loadFour (const float* source)
+{
+    Four four;
+    std::memcpy (&four, source, sizeof (four));
+    return four;
+}
+
+void storeFour (float* destination, Four four)
+{
+    std::memcpy (destination, &four, sizeof (four));
+}
+
+Four select (FourMasks mask, Four ifSet, Four ifClear)
+{
+    return std::bit_cast<Four> ((mask & std::bit_cast<FourMasks> (ifSet))
+                                | (~mask & std::bit_cast<FourMasks> (ifClear)));
+}
+
+/** Four rows of four become four columns: four lanes over four frames become four frames of four lanes, and back. */
+void transpose (Four& a, Four& b, Four& c, Four& d)
+{
+    const auto ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+    const auto cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
+}
+
+/** The inputs of both half-waves of one channel over four frames, as the scalar fill below gives them. */
+void splitHalfWaves (const float* samples, Four& positive, Four& negative)
+{
+    const auto four = loadFour (samples);
+    const auto magnitude = std::bit_cast<Four> (std::bit_cast<FourMasks> (four) & 0x7fffffff);
+    const auto isPositive = four > Four {};
+    const Four other { otherSide, otherSide, otherSide, otherSide };
+    positive = select (isPositive, magnitude, other);
+    negative = select (isPositive, other, magnitude);
+}
+#else
+constexpr auto hasFourFrames = false;
+#endif
+
+/** Each half-wave of each channel has a lane: lane 2 * channel for the positive side, the next for the negative. */
+void fillInputs (Run& run, const LaneBlock& block)
+{
+    auto frame = 0;
+
+#if defined(__GNUC__)
+    if constexpr (hasFourFrames)
+    {
+        for (; frame + 4 <= run.numFrames; frame += 4)
+        {
+            constexpr Four other { otherSide, otherSide, otherSide, otherSide };
+            Four lanes[4] { other, other, other, other };
+
+            for (int channel = 0; channel < block.numChannels; ++channel)
+                splitHalfWaves (block.data[channel] + run.start + frame, lanes[2 * channel], lanes[2 * channel + 1]);
+
+            transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
+
+            for (int i = 0; i < 4; ++i)
+                storeFour (&run.inputs.at (frame + i, 0), lanes[i]);
+        }
+    }
+#endif
+
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        const auto* samples = block.data[channel] + run.start;
+
+        for (int tail = frame; tail < run.numFrames; ++tail)
+        {
+            const auto sample = samples[tail];
+            const auto isPositive = sideOf (sample) == 0;
+            const auto magnitude = std::abs (sample);
+            run.inputs.at (tail, 2 * channel) = isPositive ? magnitude : otherSide;
+            run.inputs.at (tail, 2 * channel + 1) = isPositive ? otherSide : magnitude;
+        }
+    }
+}
+
+void findTargets (Run& run, float drive)
+{
+    for (int i = 0; i < run.numFrames * LaneBuffer::numLanes; ++i)
+        run.work.values[i] = targetGain (run.inputs.values[i], run.work.values[i], drive);
+}
+
+void blendGains (Run& run, const LaneBlock& block)
+{
+    if (! (block.mix > 0.0f))
+        return;
+
+    auto frame = 0;
+
+#if defined(__GNUC__)
+    if constexpr (hasFourFrames)
+    {
+        const auto dry = 1.0f - block.mix;
+
+        for (; frame + 4 <= run.numFrames; frame += 4)
+        {
+            Four lanes[4];
+
+            for (int i = 0; i < 4; ++i)
+                lanes[i] = loadFour (&run.work.at (frame + i, 0));
+
+            transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
+
+            for (int channel = 0; channel < block.numChannels; ++channel)
+            {
+                auto* samples = block.data[channel] + run.start + frame;
+                const auto four = loadFour (samples);
+                const auto gain = select (four > Four {}, lanes[2 * channel], lanes[2 * channel + 1]);
+                storeFour (samples, four * (dry * (1.0f - gain) + gain));
+            }
+        }
+    }
+#endif
+
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        auto* samples = block.data[channel] + run.start;
+
+        for (int tail = frame; tail < run.numFrames; ++tail)
+        {
+            auto& sample = samples[tail];
+            sample *= blend (run.work.at (tail, 2 * channel + sideOf (sample)), block.mix);
+        }
+    }
+}
+
+using Wave = SaturationProcessor::HalfWave<float>;
+
+template <std::size_t numStages>
+using StagesOfWave = std::array<float, numStages> Wave::*;
+
+/** One stage of every half-wave, each in its own lane. */
+template <std::size_t numStages>
+std::array<Lanes, numStages> gatherStages (std::span<const Wave> state, StagesOfWave<numStages> stages)
+{
+    std::array<Lanes, numStages> lanes;
+
+    for (std::size_t i = 0; i < numStages; ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()] {};
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            values[lane] = (state[lane].*stages)[i];
+
+        lanes[i] = Lanes::fromRawArray (values);
+    }
+
+    return lanes;
+}
+
+template <std::size_t numStages>
+void scatterStages (const std::array<Lanes, numStages>& lanes, std::span<Wave> state, StagesOfWave<numStages> stages)
+{
+    for (std::size_t i = 0; i < numStages; ++i)
+    {
+        alignas (Lanes) float values[Lanes::size()];
+        lanes[i].copyToRawArray (values);
+
+        for (std::size_t lane = 0; lane < state.size(); ++lane)
+            (state[lane].*stages)[i] = values[lane];
+    }
+}
+
+/** The lane form of a block, compiled for the instructions of the function it is flattened into. */
+void followInLanes (std::span<Wave> state, const LaneBlock& block)
+{
+    const Lanes c (block.coefficient);
+
+    // The stages of every lane, taken from their records for the length of the block.
+    Waves waves { gatherStages (state, &Wave::envelope), gatherStages (state, &Wave::gain) };
+
+    std::array<Run, 2> runs;
+    Run* previous = nullptr;
+
+    // The lanes of channels that are not there stay on the other side.
+    for (auto& run : runs)
+        std::ranges::fill (run.inputs.values, otherSide);
+
+    for (int start = block.envelopesFrom, index = 0; start < block.numSamples;
+         start += LaneBuffer::maxFrames, index ^= 1)
+    {
+        auto& run = runs[(std::size_t) index];
+        run.start = start;
+        run.numFrames = std::min (LaneBuffer::maxFrames, block.numSamples - start);
+        run.needsGains = start + run.numFrames > block.gainsFrom;
+
+        fillInputs (run, block);
+
+        if (previous != nullptr && previous->needsGains)
+        {
+            followBoth (waves, run, *previous, c);
+            blendGains (*previous, block);
+        }
+        else
+        {
+            followEnvelopes (waves, run, c);
+        }
+
+        if (run.needsGains)
+            findTargets (run, block.drive);
+
+        previous = &run;
+    }
+
+    if (previous != nullptr && previous->needsGains)
+    {
+        followGains (waves, *previous, 0, c);
+        blendGains (*previous, block);
+    }
+
+    scatterStages (waves.envelope, state, &Wave::envelope);
+    scatterStages (waves.gain, state, &Wave::gain);
+}
+
+[[gnu::flatten]] void followInLanesWithBaseline (std::span<Wave> state, const LaneBlock& block)
+{
+    followInLanes (state, block);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+/** The same operations in the same order, but that the target gains go eight lanes at a time. No fused
+    multiply-add: it would round differently.
+*/
+[[gnu::target ("avx"), gnu::flatten]] void followInLanesWithAvx (std::span<Wave> state, const LaneBlock& block)
+{
+    followInLanes (state, block);
+}
+
+const bool hasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
 
 float exponentialCurve (float x)
 {
@@ -168,10 +457,10 @@ void SaturationProcessor::processClassic (float& sample, int channel)
                   c);
 }
 
-void SaturationProcessor::processBlock (float* const* data, int numSamples)
+void SaturationProcessor::processBlock (float* const* data, int numSamples, Instructions instructions)
 {
     if (type == Type::classic && state.size() <= Lanes::size())
-        return processClassicInLanes (data, numSamples);
+        return processClassicInLanes (data, numSamples, instructions);
 
     const auto isUnheard = type == Type::classic && ! (mix > 0.0f);
 
@@ -185,72 +474,23 @@ void SaturationProcessor::processBlock (float* const* data, int numSamples)
     }
 }
 
-/** Each half-wave of each channel has a lane. */
-void SaturationProcessor::processClassicInLanes (float* const* data, int numSamples)
+void SaturationProcessor::processClassicInLanes (float* const* data, int numSamples, Instructions instructions)
 {
-    const Lanes c (coefficient.load());
-    const float blockDrive = drive, blockMix = mix;
-    const int channels = numChannels;
+    const float blockMix = mix;
     const auto firstNeeded = blockMix > 0.0f ? Needed {} : findFirstNeeded (data, numSamples);
-
-    HalfWave<Lanes> waves;
-    LaneBuffer inputs, work;
-
-    // The lanes of channels that are not there stay on the other side.
-    std::ranges::fill (inputs.values, otherSide);
-
-    const auto forEachStage = [&] (auto visit)
-    {
-        for (std::size_t lane = 0; lane < state.size(); ++lane)
-        {
-            for (std::size_t i = 0; i < waves.envelope.size(); ++i)
-                visit (state[lane].envelope[i], waves.envelope[i][lane]);
-
-            for (std::size_t i = 0; i < waves.gain.size(); ++i)
-                visit (state[lane].gain[i], waves.gain[i][lane]);
-        }
+    const LaneBlock block {
+        data,         numChannels, numSamples, firstNeeded.envelopes, firstNeeded.gains, coefficient.load(),
+        drive.load(), blockMix
     };
 
-    forEachStage ([] (float& own, auto lane) { lane = own; });
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    if (instructions == Instructions::fastest && hasAvx)
+        return followInLanesWithAvx (std::span (state), block);
+#else
+    juce::ignoreUnused (instructions);
+#endif
 
-    for (int start = firstNeeded.envelopes; start < numSamples; start += LaneBuffer::maxFrames)
-    {
-        const auto numFrames = std::min (LaneBuffer::maxFrames, numSamples - start);
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            for (int frame = 0; frame < numFrames; ++frame)
-            {
-                const auto sample = data[channel][start + frame];
-                const auto side = sideOf (sample);
-                inputs.at (frame, 2 * channel) = side == 0 ? std::abs (sample) : otherSide;
-                inputs.at (frame, 2 * channel + 1) = side == 1 ? std::abs (sample) : otherSide;
-            }
-        }
-
-        // The work buffer holds the envelopes, then the target gains, then the smoothed gains.
-        followFrames (waves.envelope, inputs, work, numFrames, c,
-                      [] (auto& stages, Lanes input, Lanes k) { return followEnvelope (stages, input, k); });
-
-        if (start + numFrames <= firstNeeded.gains)
-            continue;
-
-        for (int i = 0; i < numFrames * LaneBuffer::numLanes; ++i)
-            work.values[i] = targetGain (inputs.values[i], work.values[i], blockDrive);
-
-        followFrames (waves.gain, work, work, numFrames, c,
-                      [] (auto& stages, Lanes target, Lanes k) { return followTarget (stages, target, k); });
-
-        for (int channel = 0; channel < channels && blockMix > 0.0f; ++channel)
-        {
-            for (int frame = 0; frame < numFrames; ++frame)
-            {
-                auto& sample = data[channel][start + frame];
-                sample *= blend (work.at (frame, 2 * channel + sideOf (sample)), blockMix);
-            }
-        }
-    }
-
-    forEachStage ([] (float& own, auto lane) { own = lane; });
+    followInLanesWithBaseline (std::span (state), block);
 }
 
 /** Unheard, the stages only have to end the block where they would have, and each forgets what came before a

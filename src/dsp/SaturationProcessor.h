@@ -36,12 +36,20 @@ public:
 
     void processClassic (float& sample, int channel);
 
+    /** Which instructions the block form may use. Every choice gives the same bits; the baseline is there so that
+        it can be checked against the others on any machine.
+    */
+    enum class Instructions
+    {
+        baseline,
+        fastest
+    };
+
     /** The same as process() for every sample of every channel, but that with the classic curve and a mix of 0 it
         leaves the audio as it is, where process() could round it.
     */
-    void processBlock (float* const* data, int numSamples);
+    void processBlock (float* const* data, int numSamples, Instructions instructions = Instructions::fastest);
 
-private:
     /** The one-pole stages of one half-wave of one channel, or with Lanes of several side by side. */
     template <typename Sample>
     struct HalfWave
@@ -50,6 +58,7 @@ private:
         std::array<Sample, 2> gain {};
     };
 
+private:
     /** Where an unheard block's stages have to start, so that they end it where they would have. */
     struct Needed
     {
@@ -57,7 +66,7 @@ private:
         int gains = 0;
     };
 
-    void processClassicInLanes (float* const* data, int numSamples);
+    void processClassicInLanes (float* const* data, int numSamples, Instructions instructions);
     Needed findFirstNeeded (const float* const* data, int numSamples) const;
     int envelopeSamplesToForget (float largestDifference) const;
     void measureForgetting (double rate);

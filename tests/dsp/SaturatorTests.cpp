@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 TEST (Saturator, SettlesOnTheArctangentOfItsDriveAtAnyLevel)
 {
@@ -107,6 +110,108 @@ TEST (Saturator, AfterAnUnheardBlockSoundsAsIfEverySampleHadBeenSaturated)
                         << "sample " << i << " after " << silentTail << " silent samples at " << rate << " Hz, "
                         << (wasHeard ? "heard before" : "fresh");
                 }
+            }
+        }
+    }
+}
+
+TEST (Saturator, InBlocksGivesTheBitsOfTheOneChannelFormWithEitherInstructionSet)
+{
+    using enum SaturationProcessor::Instructions;
+
+    const juce::ScopedNoDenormals noDenormals;
+    juce::Random random (11);
+
+    // Noise at a level that wanders, with runs of silence of either sign, over blocks of lengths on both sides of the
+    // lanes' runs of frames. The state goes on from block to block, heard and then unheard.
+    auto position = 0;
+    const auto makeSample = [&]
+    {
+        const auto i = position++;
+
+        if (i % 300 > 240)
+            return (i / 300) % 2 == 0 ? 0.0f : -0.0f;
+
+        return (random.nextFloat() * 2.0f - 1.0f) * std::exp2 (-12.0f * random.nextFloat());
+    };
+
+    const int blockLengths[] { 1, 63, 64, 65, 127, 200, 1, 2048 };
+
+    for (const auto numChannels : { 1, 2 })
+    {
+        for (const auto saturation : { 1.0f, 0.3f })
+        {
+            SaturationProcessor oneChannel, onBaseline, onFastest;
+
+            for (auto* saturator : { &oneChannel, &onBaseline, &onFastest })
+                saturator->prepare (96000.0, numChannels, saturation, 0.7f);
+
+            for (const auto isHeard : { true, false })
+            {
+                for (auto* saturator : { &oneChannel, &onBaseline, &onFastest })
+                    saturator->setMix (isHeard ? 0.7f : 0.0f);
+
+                for (const auto length : blockLengths)
+                {
+                    std::vector<std::vector<float>> expected ((std::size_t) numChannels), withBaseline, withFastest;
+
+                    for (auto& row : expected)
+                    {
+                        for (int i = 0; i < length; ++i)
+                            row.push_back (makeSample());
+                    }
+
+                    withBaseline = withFastest = expected;
+
+                    for (std::size_t channel = 0; channel < expected.size(); ++channel)
+                    {
+                        for (auto& sample : expected[channel])
+                        {
+                            auto copy = sample;
+                            oneChannel.processClassic (isHeard ? sample : copy, (int) channel);
+                        }
+                    }
+
+                    const auto inBlocks = [&] (SaturationProcessor& saturator, auto& rows, auto instructions)
+                    {
+                        std::vector<float*> pointers;
+
+                        for (auto& row : rows)
+                            pointers.push_back (row.data());
+
+                        saturator.processBlock (pointers.data(), length, instructions);
+                    };
+
+                    inBlocks (onBaseline, withBaseline, baseline);
+                    inBlocks (onFastest, withFastest, fastest);
+
+                    for (std::size_t channel = 0; channel < expected.size(); ++channel)
+                    {
+                        const auto bytes = (std::size_t) length * sizeof (float);
+
+                        ASSERT_EQ (std::memcmp (withBaseline[channel].data(), withFastest[channel].data(), bytes), 0)
+                            << numChannels << " channels, block of " << length;
+
+                        // Unheard, the blocks are left alone and their stages may start late.
+                        if (isHeard)
+                        {
+                            ASSERT_EQ (std::memcmp (withBaseline[channel].data(), expected[channel].data(), bytes), 0)
+                                << numChannels << " channels, block of " << length;
+                        }
+                    }
+                }
+            }
+
+            // However the unheard stages went, both instruction sets end in the same state.
+            for (auto* saturator : { &oneChannel, &onBaseline, &onFastest })
+                saturator->setMix (1.0f);
+
+            for (int i = 0; i < 100; ++i)
+            {
+                auto a = makeSample(), b = a;
+                onBaseline.processClassic (a, 0);
+                onFastest.processClassic (b, 0);
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a), std::bit_cast<std::uint32_t> (b)) << "sample " << i;
             }
         }
     }
