@@ -26,3 +26,7 @@ function(zibilo_add_sources target)
     target_sources(${target} PRIVATE ${sources})
     set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "${options}")
 endfunction()
+
+# A multiply and an add stay two roundings: fused into one, they would give other bits than the forms that are proven
+# against each other, and than a build for another processor.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang,AppleClang>:-ffp-contract=off>)
