@@ -554,7 +554,11 @@ void JuceFilterHard2::processBlock (float* const* data, int numSamples, ParamSmo
 JuceFilterHard2::SteadyForm JuceFilterHard2::widestSteadyForm()
 {
 #ifdef ZIBILO_HAS_WIDE_PIPELINE
-    static const auto hasAvx = __builtin_cpu_supports ("avx");
+    static const auto hasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
     return hasAvx ? SteadyForm::eightLanes : SteadyForm::fourLanes;
 #else
     return SteadyForm::fourLanes;
