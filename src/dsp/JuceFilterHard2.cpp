@@ -219,8 +219,9 @@ constexpr std::size_t numRows = 3;
 constexpr auto halfDistance = JuceFilterHard2::numSections / 2;
 
 /** Section s works on frame t - skew s. One frame apart, each step of a row would wait for the row's own outputs
-    through the longest path of a low-pass section, a shuffle and a blend, which is longer than a section's recursion
-    through its state; two frames apart, it has two steps for that.
+    through the longest path of a low-pass section, a shuffle and a blend (23 cycles on a Zen 3), which is longer than
+    a section's recursion through its state (21); two frames apart, it has two steps for that, and the recursion alone
+    sets the pace.
 */
 constexpr auto skew = 2;
 constexpr auto depth = skew * (JuceFilterHard2::numSections - 1);
