@@ -480,12 +480,11 @@ void JuceFilterHard2::setHz (bool highPass, float hz, int channel)
         JuceFilter::coefficientsFor (limitStageCutoffHz (bandEdgeLaw.toHz (cutoff), sampleRate), sampleRate);
 }
 
-/** One stage's two sections of one channel. Every form of the filter runs a section through this. */
+/** One stage's two sections of one channel. The one-channel forms run a section through this. */
 template <Pass pass>
-float JuceFilterHard2::processStage (float sample, const SectionCoefficients<float>& coefficients, int stage,
-                                     int channel)
+float JuceFilterHard2::processStage (PairState& state, float sample, const SectionCoefficients<float>& coefficients,
+                                     int stage, int channel)
 {
-    auto& state = pairStates[(std::size_t) channel / 2];
     const auto first = 2 * ((pass == Pass::high ? 0 : numStages) + stage);
     const auto column = channel % 2;
 
@@ -499,14 +498,15 @@ float JuceFilterHard2::processStage (float sample, const SectionCoefficients<flo
 float JuceFilterHard2::process (float sample, int channel)
 {
     const auto& [lowerEdge, upperEdge] = edgeCoefficients[(std::size_t) channel];
+    auto& state = pairStates[(std::size_t) channel / 2];
 
     for (int stage = 0; stage < numStages; ++stage)
     {
         if (! bypassHighPass)
-            sample = processStage<Pass::high> (sample, lowerEdge, stage, channel);
+            sample = processStage<Pass::high> (state, sample, lowerEdge, stage, channel);
 
         if (! bypassLowPass)
-            sample = processStage<Pass::low> (sample, upperEdge, stage, channel);
+            sample = processStage<Pass::low> (state, sample, upperEdge, stage, channel);
     }
 
     return sample;
@@ -531,11 +531,17 @@ void JuceFilterHard2::processEdge (float* data, int channel, int numSamples, Par
     // A low-pass that is out keeps running, so that its state is current when it comes back.
     const auto isHeard = pass == Pass::high || ! bypassLowPass;
 
+    // A copy of the state, which nothing else can reach, so that the compiler keeps a stage's in registers; the
+    // samples could alias the member, which would go to memory and back with every sample.
+    auto state = pairStates[(std::size_t) channel / 2];
+
     for (int stage = 0; stage < numStages; ++stage)
         for (int i = 0; i < numSamples; ++i)
-            if (const auto output = processStage<pass> (data[i], coefficients[(std::size_t) i], stage, channel);
+            if (const auto output = processStage<pass> (state, data[i], coefficients[(std::size_t) i], stage, channel);
                 isHeard)
                 data[i] = output;
+
+    pairStates[(std::size_t) channel / 2] = state;
 
     setHz (pass == Pass::high, bandEdgeLaw.toHz (edge.getTarget()), channel);
 }

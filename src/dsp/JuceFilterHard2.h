@@ -67,7 +67,7 @@ private:
     float warpedCutoffAt (Pass, float edge) const;
 
     template <Pass>
-    float processStage (float sample, const SectionCoefficients<float>&, int stage, int channel);
+    static float processStage (PairState&, float sample, const SectionCoefficients<float>&, int stage, int channel);
 
     template <Pass>
     void processEdge (float* data, int channel, int numSamples, ParamSmooth& edge,
