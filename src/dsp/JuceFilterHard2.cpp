@@ -7,6 +7,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define ZIBILO_HAS_WIDE_PIPELINE
+#include <immintrin.h>
+#endif
+
 namespace SCFilter
 {
 namespace
@@ -81,12 +86,12 @@ void storeUnaligned (float* destination, Lanes lanes)
 
 /** The twelve sections of two channels as one skewed pipeline: section s works on frame t - s while section 0 takes
     frame t, so that the twelve recursions, which cannot wait for each other, run at once. Each of the six vectors holds
-    one row of a JuceFilterHard2::PairState: two sections of one stage for both channels. The sections run as the
+    two rows of a JuceFilterHard2::PairState: two sections of one stage for both channels. The sections run as the
     one-channel form runs them, one frame after another, and so to the same bit.
 */
 namespace Pipeline
 {
-constexpr std::size_t numRows = JuceFilterHard2::PairState::numRows;
+constexpr std::size_t numRows = JuceFilterHard2::numSections / 2;
 constexpr std::size_t lowPassRow = numRows / 2;
 constexpr int depth = JuceFilterHard2::numSections - 1;
 
@@ -114,8 +119,8 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
 
     for (std::size_t row = 0; row < numRows; ++row)
     {
-        band[row] = Lanes::fromRawArray (state.band[row]);
-        low[row] = Lanes::fromRawArray (state.low[row]);
+        band[row] = Lanes::fromRawArray (state.band[2 * row]);
+        low[row] = Lanes::fromRawArray (state.low[2 * row]);
     }
 
     // For a low-pass that is out, the high-passed band of the last steps, newest first, as far back as the last
@@ -191,11 +196,243 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
 
     for (std::size_t row = 0; row < numRows; ++row)
     {
-        band[row].copyToRawArray (state.band[row]);
-        low[row].copyToRawArray (state.low[row]);
+        band[row].copyToRawArray (state.band[2 * row]);
+        low[row].copyToRawArray (state.low[2 * row]);
     }
 }
 } // namespace Pipeline
+
+#ifdef ZIBILO_HAS_WIDE_PIPELINE
+/** The same pipeline in three vectors of eight lanes, for processors with AVX. Row r holds sections 2 r and 2 r + 1
+    in its lower half, as a row of the four-lane form does, and sections 2 r + 6 and 2 r + 7 in its upper half: every
+    lower half is at the lower edge, every upper half at the upper. A section takes the output of the one before it
+    from two lanes down in the same half, so that no row waits on a move across halves, which is slower; only section 0
+    (the frame) and section 6 (the output of section 5, in the lower half of the last row) take theirs from elsewhere.
+    The sections run with the same operations in the same order as the other forms, and so to the same bit. Nothing
+    here may run on a processor without AVX.
+*/
+namespace WidePipeline
+{
+constexpr std::size_t numRows = 3;
+
+/** How far an upper half's sections lie beyond the lower half's. */
+constexpr auto halfDistance = JuceFilterHard2::numSections / 2;
+
+/** Section s works on frame t - skew s. One frame apart, each step of a row would wait for the row's own outputs
+    through the longest path of a low-pass section, a shuffle and a blend (23 cycles on a Zen 3), which is longer than
+    a section's recursion through its state (21); two frames apart, it has two steps for that, and the recursion alone
+    sets the pace.
+*/
+constexpr auto skew = 2;
+constexpr auto depth = skew * (JuceFilterHard2::numSections - 1);
+
+constexpr auto upperHalf = 0xf0, lanes4And5 = 0x30;
+
+#define ZIBILO_WIDE [[gnu::target ("avx"), gnu::always_inline]] inline
+
+ZIBILO_WIDE __m256 load (const float (&sections)[JuceFilterHard2::numSections][2], std::size_t row)
+{
+    return _mm256_setr_m128 (_mm_load_ps (sections[2 * row]), _mm_load_ps (sections[2 * row + halfDistance]));
+}
+
+ZIBILO_WIDE void store (float (&sections)[JuceFilterHard2::numSections][2], std::size_t row, __m256 lanes)
+{
+    _mm_store_ps (sections[2 * row], _mm256_castps256_ps128 (lanes));
+    _mm_store_ps (sections[2 * row + halfDistance], _mm256_extractf128_ps (lanes, 1));
+}
+
+/** In each half, {a[2], a[3], b[0], b[1]}: each section's input, with a the outputs of the row in front. */
+ZIBILO_WIDE __m256 upperThenLower (__m256 a, __m256 b)
+{
+    return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 3, 2));
+}
+
+/** Frame t of the pair in lanes 2 and 3 (where the pipeline takes it), for one or two channels in use. */
+template <int numInPair>
+ZIBILO_WIDE __m128 loadFrame (float* const (&channels)[2], int t)
+{
+    auto frame = _mm_load_ss (channels[0] + t);
+
+    if constexpr (numInPair == 2)
+        frame = _mm_unpacklo_ps (frame, _mm_load_ss (channels[1] + t));
+
+    return _mm_movelh_ps (frame, frame);
+}
+
+/** Two neighbouring lanes into frame f of the pair, for one or two channels in use. */
+template <int numInPair>
+ZIBILO_WIDE void storeFrame (float* const (&channels)[2], int f, WideLanes lanes, int firstLane)
+{
+    channels[0][f] = lanes[firstLane];
+
+    if constexpr (numInPair == 2)
+        channels[1][f] = lanes[firstLane + 1];
+}
+
+/** The pipeline's vectors, as they stand between two steps. */
+struct Rows
+{
+    std::array<WideLanes, numRows> band, low;
+
+    /** The outputs of the last steps: step t's in out[t % skew], for step t + skew to take. */
+    std::array<std::array<WideLanes, numRows>, skew> out;
+
+    /** For a low-pass that is out, the high-passed band in lanes 4 and 5, step t's at t % its size, as far back as the
+        last section is behind the first low-pass section.
+    */
+    std::array<WideLanes, depth - skew * halfDistance + 1> highPassed;
+
+    /** Of highPassed, the entry taken by the step as many steps back. */
+    WideLanes& highPassedBefore (int t, int stepsBack)
+    {
+        constexpr auto size = (int) std::tuple_size_v<decltype (highPassed)>;
+        return highPassed[(std::size_t) ((t + size - stepsBack) % size)];
+    }
+};
+
+ZIBILO_WIDE WideLanes halves (float lower, float upper)
+{
+    return WideLanes { lower, lower, lower, lower, upper, upper, upper, upper };
+}
+
+/** Of each lane of a row, how many frames its section is behind the first. */
+ZIBILO_WIDE WideLanes lagsOf (int row)
+{
+    const auto first = (float) (2 * row);
+    return (halves (first, first + (float) halfDistance) + WideLanes { 0, 0, 1, 1, 0, 0, 1, 1 }) * (float) skew;
+}
+
+/** Each lane of a where the mask is set, of b elsewhere. */
+ZIBILO_WIDE __m256 select (__m256 mask, __m256 a, __m256 b)
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, a), _mm256_andnot_ps (mask, b));
+}
+
+/** Frame t in, frame t - depth out, with slot t % skew. While the pipeline fills and drains, a section whose frame
+    lies outside the block keeps its state.
+*/
+template <bool isLowPassHeard, int numInPair, bool canBeIdle, int slot>
+ZIBILO_WIDE void step (Rows& rows, const SectionCoefficients<WideLanes>& coefficients, float* const (&channels)[2],
+                       int t, int numFrames)
+{
+    const auto frame = canBeIdle && t >= numFrames ? _mm_setzero_ps() : loadFrame<numInPair> (channels, t);
+
+    // Every row's input, from the outputs of step t - skew.
+    auto& out = rows.out[slot];
+    std::array<WideLanes, numRows> in { upperThenLower (_mm256_setr_m128 (frame, _mm256_castps256_ps128 (out[2])),
+                                                        out[0]),
+                                        upperThenLower (out[0], out[1]), upperThenLower (out[1], out[2]) };
+
+    if constexpr (! isLowPassHeard)
+    {
+        // A low-pass that is out still runs, on the high-passed band: each stage on the frame its sections are at.
+        rows.highPassedBefore (t, 0) = in[0];
+        in[1] = _mm256_blend_ps (in[1], rows.highPassedBefore (t, 2 * skew), lanes4And5);
+        in[2] = _mm256_blend_ps (in[2], rows.highPassedBefore (t, 4 * skew), lanes4And5);
+    }
+
+    for (std::size_t row = 0; row < numRows; ++row)
+    {
+        auto& band = rows.band[row];
+        auto& low = rows.low[row];
+        const auto bandBefore = band, lowBefore = low;
+        const auto [high, lowPassed] = LinkwitzRiley<WideLanes>::sectionOutputs (in[row], coefficients, band, low);
+        out[row] = _mm256_blend_ps (high, lowPassed, upperHalf);
+
+        if constexpr (canBeIdle)
+        {
+            const auto lag = lagsOf ((int) row);
+            const auto isIdle =
+                _mm256_or_ps (_mm256_cmp_ps (lag, _mm256_set1_ps ((float) t), _CMP_GT_OQ),
+                              _mm256_cmp_ps (lag, _mm256_set1_ps ((float) (t - numFrames)), _CMP_LE_OQ));
+            band = select (isIdle, bandBefore, band);
+            low = select (isIdle, lowBefore, low);
+        }
+    }
+
+    if (t >= depth)
+    {
+        if constexpr (isLowPassHeard)
+            storeFrame<numInPair> (channels, t - depth, out[2], 6);
+        else
+            storeFrame<numInPair> (channels, t - depth, rows.highPassedBefore (t, depth - skew * halfDistance), 4);
+    }
+}
+
+template <bool isLowPassHeard, int numInPair, bool canBeIdle>
+ZIBILO_WIDE void stepAt (Rows& rows, const SectionCoefficients<WideLanes>& coefficients, float* const (&channels)[2],
+                         int t, int numFrames)
+{
+    static_assert (skew == 2);
+
+    if (t % 2 == 0)
+        step<isLowPassHeard, numInPair, canBeIdle, 0> (rows, coefficients, channels, t, numFrames);
+    else
+        step<isLowPassHeard, numInPair, canBeIdle, 1> (rows, coefficients, channels, t, numFrames);
+}
+
+template <bool isLowPassHeard, int numInPair>
+[[gnu::target ("avx"), gnu::flatten]] void process (JuceFilterHard2::PairState& state, float* const (&channels)[2],
+                                                    int numFrames, float lowerCutoff, float upperCutoff)
+{
+    // Every lower half at the lower edge, every upper half at the upper.
+    const auto lower = SectionCoefficients<float>::fromWarpedCutoff (lowerCutoff);
+    const auto upper = SectionCoefficients<float>::fromWarpedCutoff (upperCutoff);
+    const SectionCoefficients<WideLanes> coefficients { halves (lower.g, upper.g),
+                                                        halves (lower.feedback, upper.feedback),
+                                                        halves (lower.h, upper.h) };
+    Rows rows {};
+
+    for (std::size_t row = 0; row < numRows; ++row)
+    {
+        rows.band[row] = load (state.band, row);
+        rows.low[row] = load (state.low, row);
+    }
+
+    const auto numSteps = numFrames + depth;
+
+    for (int t = 0; t < std::min (depth, numSteps); ++t)
+        stepAt<isLowPassHeard, numInPair, true> (rows, coefficients, channels, t, numFrames);
+
+    static_assert (depth % skew == 0, "the steady steps begin in slot 0");
+    auto t = depth;
+
+    for (; t + 1 < numFrames; t += 2)
+    {
+        step<isLowPassHeard, numInPair, false, 0> (rows, coefficients, channels, t, numFrames);
+        step<isLowPassHeard, numInPair, false, 1> (rows, coefficients, channels, t + 1, numFrames);
+    }
+
+    for (; t < numFrames; ++t)
+        stepAt<isLowPassHeard, numInPair, false> (rows, coefficients, channels, t, numFrames);
+
+    for (t = std::max (depth, numFrames); t < numSteps; ++t)
+        stepAt<isLowPassHeard, numInPair, true> (rows, coefficients, channels, t, numFrames);
+
+    for (std::size_t row = 0; row < numRows; ++row)
+    {
+        store (state.band, row, rows.band[row]);
+        store (state.low, row, rows.low[row]);
+    }
+}
+
+#undef ZIBILO_WIDE
+
+/** Filters the block of one or two channels in place. */
+[[gnu::target ("avx")]] void process (JuceFilterHard2::PairState& state, float* const (&channels)[2], int numInPair,
+                                      bool isLowPassHeard, int numFrames, float lowerCutoff, float upperCutoff)
+{
+    if (isLowPassHeard && numInPair == 2)
+        process<true, 2> (state, channels, numFrames, lowerCutoff, upperCutoff);
+    else if (isLowPassHeard)
+        process<true, 1> (state, channels, numFrames, lowerCutoff, upperCutoff);
+    else if (numInPair == 2)
+        process<false, 2> (state, channels, numFrames, lowerCutoff, upperCutoff);
+    else
+        process<false, 1> (state, channels, numFrames, lowerCutoff, upperCutoff);
+}
+} // namespace WidePipeline
+#endif
 } // namespace
 
 void JuceFilterHard2::prepare()
@@ -243,20 +480,17 @@ void JuceFilterHard2::setHz (bool highPass, float hz, int channel)
         JuceFilter::coefficientsFor (limitStageCutoffHz (bandEdgeLaw.toHz (cutoff), sampleRate), sampleRate);
 }
 
-/** One stage's two sections of one channel. Every form of the filter runs a section through this. */
+/** One stage's two sections of one channel. The one-channel forms run a section through this. */
 template <Pass pass>
-float JuceFilterHard2::processStage (float sample, const SectionCoefficients<float>& coefficients, int stage,
-                                     int channel)
+float JuceFilterHard2::processStage (PairState& state, float sample, const SectionCoefficients<float>& coefficients,
+                                     int stage, int channel)
 {
-    auto& state = pairStates[(std::size_t) channel / 2];
-    const auto row = (pass == Pass::high ? 0 : numStages) + stage;
+    const auto first = 2 * ((pass == Pass::high ? 0 : numStages) + stage);
+    const auto column = channel % 2;
 
-    for (const auto half : { 0, 1 })
-    {
-        const auto column = 2 * half + channel % 2;
-        sample =
-            LinkwitzRiley<float>::section<pass> (sample, coefficients, state.band[row][column], state.low[row][column]);
-    }
+    for (const auto section : { first, first + 1 })
+        sample = LinkwitzRiley<float>::section<pass> (sample, coefficients, state.band[section][column],
+                                                      state.low[section][column]);
 
     return sample;
 }
@@ -264,14 +498,15 @@ float JuceFilterHard2::processStage (float sample, const SectionCoefficients<flo
 float JuceFilterHard2::process (float sample, int channel)
 {
     const auto& [lowerEdge, upperEdge] = edgeCoefficients[(std::size_t) channel];
+    auto& state = pairStates[(std::size_t) channel / 2];
 
     for (int stage = 0; stage < numStages; ++stage)
     {
         if (! bypassHighPass)
-            sample = processStage<Pass::high> (sample, lowerEdge, stage, channel);
+            sample = processStage<Pass::high> (state, sample, lowerEdge, stage, channel);
 
         if (! bypassLowPass)
-            sample = processStage<Pass::low> (sample, upperEdge, stage, channel);
+            sample = processStage<Pass::low> (state, sample, upperEdge, stage, channel);
     }
 
     return sample;
@@ -296,11 +531,17 @@ void JuceFilterHard2::processEdge (float* data, int channel, int numSamples, Par
     // A low-pass that is out keeps running, so that its state is current when it comes back.
     const auto isHeard = pass == Pass::high || ! bypassLowPass;
 
+    // A copy of the state, which nothing else can reach, so that the compiler keeps a stage's in registers; the
+    // samples could alias the member, which would go to memory and back with every sample.
+    auto state = pairStates[(std::size_t) channel / 2];
+
     for (int stage = 0; stage < numStages; ++stage)
         for (int i = 0; i < numSamples; ++i)
-            if (const auto output = processStage<pass> (data[i], coefficients[(std::size_t) i], stage, channel);
+            if (const auto output = processStage<pass> (state, data[i], coefficients[(std::size_t) i], stage, channel);
                 isHeard)
                 data[i] = output;
+
+    pairStates[(std::size_t) channel / 2] = state;
 
     setHz (pass == Pass::high, bandEdgeLaw.toHz (edge.getTarget()), channel);
 }
@@ -317,23 +558,52 @@ void JuceFilterHard2::processBlock (float* const* data, int numSamples, ParamSmo
         Filt::processBlock (data, numSamples, lowEdge, highEdge);
 }
 
+JuceFilterHard2::SteadyForm JuceFilterHard2::widestSteadyForm()
+{
+#ifdef ZIBILO_HAS_WIDE_PIPELINE
+    static const auto hasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+    return hasAvx ? SteadyForm::eightLanes : SteadyForm::fourLanes;
+#else
+    return SteadyForm::fourLanes;
+#endif
+}
+
+void JuceFilterHard2::setSteadyForm (SteadyForm form)
+{
+    steadyForm = std::min (form, widestSteadyForm());
+}
+
 void JuceFilterHard2::processSteady (float* const* data, int numSamples, float lowEdge, float highEdge)
 {
     const auto lowerCutoff = warpedCutoffAt (Pass::high, lowEdge), upperCutoff = warpedCutoffAt (Pass::low, highEdge);
 
-    // Frame f of a pair at frames[2 f + 2]; after the block, silence for the pipeline to run on.
-    auto* const block = frames.data() + 2;
-
     for (int first = 0; first < numChannels; first += 2)
     {
         const auto numInPair = std::min (2, numChannels - first);
+        float* const channels[] { data[first], data[first + numInPair - 1] };
+        auto& state = pairStates[(std::size_t) first / 2];
+
+#ifdef ZIBILO_HAS_WIDE_PIPELINE
+        if (steadyForm == SteadyForm::eightLanes)
+        {
+            WidePipeline::process (state, channels, numInPair, ! bypassLowPass, numSamples, lowerCutoff, upperCutoff);
+            continue;
+        }
+#endif
+
+        // Frame f of a pair at frames[2 f + 2]; after the block, silence for the pipeline to run on.
+        auto* const block = frames.data() + 2;
         std::fill (block + 2 * numSamples, frames.data() + frames.size(), 0.0f);
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                block[2 * i + channel] = channel < numInPair ? data[first + channel][i] : 0.0f;
-
-        auto& state = pairStates[(std::size_t) first / 2];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            block[2 * i] = channels[0][i];
+            block[2 * i + 1] = numInPair == 2 ? channels[1][i] : 0.0f;
+        }
 
         if (bypassLowPass)
             Pipeline::process<false> (state, frames.data(), numSamples, lowerCutoff, upperCutoff);
@@ -342,7 +612,7 @@ void JuceFilterHard2::processSteady (float* const* data, int numSamples, float l
 
         for (int channel = 0; channel < numInPair; ++channel)
             for (int i = 0; i < numSamples; ++i)
-                data[first + channel][i] = block[2 * i + channel];
+                channels[channel][i] = block[2 * i + channel];
     }
 }
 } // namespace SCFilter

@@ -34,17 +34,30 @@ public:
     /** Each slope is two sections in series, so an edge has six and a channel twelve: the lower edge's first. */
     static constexpr int numSections = 2 * 2 * numStages;
 
-    /** The states of all sections of two channels, held as the steady form runs them: two sections of one stage for
-        both channels to a row, so that a row is one vector of four. Section s of channel c is at row s / 2, column
-        2 (s % 2) + c.
+    /** The states of all sections of two channels, section s of channel c at [s][c]. Every form reads it in place: a
+        row of the four-lane form is two sections, one of the eight-lane form two such pairs six sections apart.
     */
     struct PairState
     {
-        static constexpr int numRows = numSections / 2;
-
-        alignas (16) float band[numRows][4] {};
-        alignas (16) float low[numRows][4] {};
+        alignas (32) float band[numSections][2] {};
+        alignas (32) float low[numSections][2] {};
     };
+
+    /** The vectors that the steady form runs on: four lanes on any processor, eight where it has AVX. Both give the
+        same bits.
+    */
+    enum class SteadyForm
+    {
+        fourLanes,
+        eightLanes
+    };
+
+    /** The widest form this processor runs, which a new filter takes. */
+    static SteadyForm widestSteadyForm();
+
+    /** A form wider than widestSteadyForm() falls back to it. */
+    void setSteadyForm (SteadyForm form);
+    SteadyForm getSteadyForm() const { return steadyForm; }
 
 private:
     void prepare() override;
@@ -54,7 +67,7 @@ private:
     float warpedCutoffAt (Pass, float edge) const;
 
     template <Pass>
-    float processStage (float sample, const SectionCoefficients<float>&, int stage, int channel);
+    static float processStage (PairState&, float sample, const SectionCoefficients<float>&, int stage, int channel);
 
     template <Pass>
     void processEdge (float* data, int channel, int numSamples, ParamSmooth& edge,
@@ -69,10 +82,12 @@ private:
     /** One entry per sample, computed for channel 0 and used for every channel. */
     std::vector<SectionCoefficients<float>> lowerCoefficients, upperCoefficients;
 
-    /** Two channels' samples side by side, with room for the steady form's run in and run out. */
+    /** Two channels' samples side by side, with room for the four-lane form's run in and run out. */
     std::vector<float> frames;
 
     /** Where the edges ended in the last processBlock(). */
     std::optional<std::pair<float, float>> lastTargets;
+
+    SteadyForm steadyForm = widestSteadyForm();
 };
 } // namespace SCFilter

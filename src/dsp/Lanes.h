@@ -20,3 +20,10 @@ struct LaneBuffer
 
     alignas (Lanes) float values[maxFrames * numLanes] {};
 };
+
+#if defined(__x86_64__) || defined(__i386__)
+/** Eight lanes, for a faster form built for AVX beside a form on Lanes. Its arithmetic is the compiler's own, so it
+    compiles to the instructions of the function it is used in: use it only in one built for AVX and inline there.
+*/
+using WideLanes = float __attribute__ ((vector_size (32)));
+#endif

@@ -11,7 +11,7 @@ enum class Pass
     low
 };
 
-/** The coefficients of a Butterworth state-variable section. A Sample is a float, or Lanes of them. */
+/** The coefficients of a Butterworth state-variable section. A Sample is a float, or a vector of them. */
 template <typename Sample>
 struct SectionCoefficients
 {
@@ -40,13 +40,28 @@ struct LinkwitzRiley
     template <Pass pass>
     static Sample section (Sample x, const SectionCoefficients<Sample>& c, Sample& bandState, Sample& lowState)
     {
+        const auto [high, low] = sectionOutputs (x, c, bandState, lowState);
+        return pass == Pass::high ? high : low;
+    }
+
+    struct Outputs
+    {
+        Sample high, low;
+    };
+
+    /** One section with both of its outputs, for vectors whose lanes hold high-pass and low-pass sections alike. The
+        input comes by reference: code built with and without AVX would pass a vector of eight by value differently.
+    */
+    static Outputs sectionOutputs (const Sample& x, const SectionCoefficients<Sample>& c, Sample& bandState,
+                                   Sample& lowState)
+    {
         const auto high = (x - c.feedback * bandState - lowState) * c.h;
         const auto band = c.g * high + bandState;
         const auto low = c.g * band + lowState;
 
         bandState = c.g * high + band;
         lowState = c.g * band + low;
-        return pass == Pass::high ? high : low;
+        return { high, low };
     }
 
     std::array<Sample, 4> s {};

@@ -1,4 +1,5 @@
 #include "dsp/Filt.h"
+#include "dsp/JuceFilterHard2.h"
 #include "dsp/Laws.h"
 #include "support/ReferenceBand.h"
 #include "support/Signals.h"
@@ -6,14 +7,39 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace
 {
 constexpr auto length = 2048;
 
-std::unique_ptr<SCFilter::Filt> makeFilter (int kind, double rate, float lowHz, float highHz)
+using SteadyForm = SCFilter::JuceFilterHard2::SteadyForm;
+
+/** Every form of the steady band filter that this processor runs. */
+std::vector<SteadyForm> steadyForms()
+{
+    std::vector forms { SteadyForm::fourLanes };
+
+    if (SCFilter::JuceFilterHard2::widestSteadyForm() == SteadyForm::eightLanes)
+        forms.push_back (SteadyForm::eightLanes);
+
+    return forms;
+}
+
+const char* nameOf (SteadyForm form)
+{
+    return form == SteadyForm::fourLanes ? "four lanes" : "eight lanes";
+}
+
+std::unique_ptr<SCFilter::Filt> makeFilter (int kind, double rate, float lowHz, float highHz,
+                                            SteadyForm form = SteadyForm::fourLanes)
 {
     auto filter = SCFilter::createFilter (kind);
     filter->prepareToPlay (rate, 2, length);
+
+    if (auto* const hard2 = dynamic_cast<SCFilter::JuceFilterHard2*> (filter.get()))
+        hard2->setSteadyForm (form);
 
     for (const auto channel : { 0, 1 })
     {
@@ -61,9 +87,13 @@ Audio linkwitzRileyNoise (int numStages, double rate, float lowHz, float highHz)
 class Band
 {
 public:
-    Band (double rate, float lowHz, float highHz, int numChannelsToUse = 2, int blockSizeToUse = 512)
-        : filter (SCFilter::createFilter (3)), numChannels (numChannelsToUse), blockSize (blockSizeToUse)
+    Band (double rate, float lowHz, float highHz, int numChannelsToUse = 2, int blockSizeToUse = 512,
+          SteadyForm form = SCFilter::JuceFilterHard2::widestSteadyForm())
+        : filter (std::make_unique<SCFilter::JuceFilterHard2>()),
+          numChannels (numChannelsToUse),
+          blockSize (blockSizeToUse)
     {
+        filter->setSteadyForm (form);
         filter->prepareToPlay (rate, numChannels, blockSize);
 
         for (int channel = 0; channel < numChannels; ++channel)
@@ -87,13 +117,17 @@ public:
                 edge->rewind();
             }
 
-            float* rows[] { audio.getWritePointer (0, start), audio.getWritePointer (numChannels - 1, start) };
-            filter->processBlock (rows, numSamples, lowEdge, highEdge);
+            std::vector<float*> rows;
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                rows.push_back (audio.getWritePointer (channel, start));
+
+            filter->processBlock (rows.data(), numSamples, lowEdge, highEdge);
         }
     }
 
 private:
-    std::unique_ptr<SCFilter::Filt> filter;
+    std::unique_ptr<SCFilter::JuceFilterHard2> filter;
     ParamSmooth lowEdge, highEdge;
     const int numChannels, blockSize;
 };
@@ -169,22 +203,41 @@ TEST (BandFilter, EveryFormContinuesTheSameState)
 {
     for (const auto kind : { 0, 1, 2, 3 })
     {
-        // Kind 3 runs its slopes in another order when automated, so only the lower edge's state can carry over.
-        const auto highHz = kind == 3 ? 20000.0f : 6000.0f;
-        const auto filter = makeFilter (kind, 48000.0, 3000.0f, highHz);
-        auto lowEdge = edgeAt (3000.0f), highEdge = edgeAt (highHz);
-        auto audio = noise (2, length);
-
-        for (const auto channel : { 0, 1 })
+        for (const auto form : kind == 3 ? steadyForms() : std::vector { SteadyForm::fourLanes })
         {
-            auto* samples = audio.getWritePointer (channel);
-            samples[0] = filter->process (samples[0], channel);
-            filter->process (samples + 1, channel, 999);
-            filter->prepareToPlay (48000.0, 2, length);
-            filter->processAutomated (samples + 1000, channel, length - 1000, lowEdge, highEdge);
-        }
+            // Kind 3 runs its slopes in another order when automated, so only the lower edge's state can carry over.
+            const auto highHz = kind == 3 ? 20000.0f : 6000.0f;
+            const auto filter = makeFilter (kind, 48000.0, 3000.0f, highHz, form);
+            auto lowEdge = edgeAt (3000.0f), highEdge = edgeAt (highHz);
+            auto audio = noise (2, length);
 
-        EXPECT_LT (differenceDb (audio, filterNoise (*makeFilter (kind, 48000.0, 3000.0f, highHz))), -110.0) << kind;
+            for (const auto channel : { 0, 1 })
+            {
+                auto* samples = audio.getWritePointer (channel);
+                samples[0] = filter->process (samples[0], channel);
+                filter->process (samples + 1, channel, 999);
+                filter->prepareToPlay (48000.0, 2, length);
+                filter->processAutomated (samples + 1000, channel, 500, lowEdge, highEdge);
+            }
+
+            // Then blocks of both channels: three with their edges taken sample by sample, as a new filter and each
+            // new smoother ask, and the last the steady way.
+            for (const auto& [start, end] :
+                 { std::pair (1500, 1550), std::pair (1550, 1600), std::pair (1600, 1650), std::pair (1650, length) })
+            {
+                for (auto* const edge : { &lowEdge, &highEdge })
+                {
+                    edge->setTarget (edge->getTarget(), end - start);
+                    edge->rewind();
+                }
+
+                float* rows[] { audio.getWritePointer (0, start), audio.getWritePointer (1, start) };
+                filter->processBlock (rows, end - start, lowEdge, highEdge);
+            }
+
+            EXPECT_LT (differenceDb (audio, filterNoise (*makeFilter (kind, 48000.0, 3000.0f, highHz))), -110.0)
+                << kind << ", " << nameOf (form);
+        }
     }
 }
 
@@ -244,6 +297,8 @@ TEST (BandFilter, ForgetsAClickWithinThreeSecondsAtEveryRateAndQualityWhereverTh
 
 TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
 {
+    constexpr auto alwaysMoving = std::numeric_limits<int>::max();
+
     const struct
     {
         double rate;
@@ -251,6 +306,7 @@ TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
         bool isMoving;
         int numChannels = 2, blockSize = 512;
         float laterHighHz = 0;
+        int numMovingBlocks = alwaysMoving;
     } cases[] { { 8000, 1000, 2000, false },
                 { 8000, 1000, 2000, true },
                 { 22050, 5000, 6000, false },
@@ -265,24 +321,34 @@ TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
                 { 48000, 12000, 20000, false, 2, 13 },
                 { 48000, 3000, 8000, true, 1, 32 },
                 { 48000, 5000, 20000, false, 2, 512, 15000 },
-                { 22050, 1000, 20000, false, 1, 32, 5000 } };
+                { 22050, 1000, 20000, false, 1, 32, 5000 },
+                { 48000, 3000, 8000, true, 3, 1, 0, 40 },
+                { 44100, 2000, 20000, true, 3, 37, 0, 3 },
+                { 48000, 5000, 20000, false, 3, 512, 15000 },
+                { 22050, 1000, 20000, false, 1, 1, 5000 },
+                { 96000, 4000, 9000, true, 3, 23, 0, 2 } };
 
     for (const auto& c : cases)
     {
-        // Moving, both edges ramp to a new place in every block. Some upper edges move on after a while.
+        // Moving, both edges ramp to a new place in every block, or only in the first few. Some upper edges move on
+        // after a while.
         const auto edgesForBlock = [&] (int block)
         {
-            const auto shift = c.isMoving ? 1.0f + 0.05f * (float) (block % 3) : 1.0f;
+            const auto shift = c.isMoving && block < c.numMovingBlocks ? 1.0f + 0.05f * (float) (block % 3) : 1.0f;
             const auto highHz = block >= 4 && c.laterHighHz > 0.0f ? c.laterHighHz : c.highHz;
             return std::pair (c.lowHz * shift, highHz * shift);
         };
 
+        // Noise, with a run of silence that alternates +0 and -0 and into which the band decays.
         const auto numSamples = 8 * c.blockSize + 100;
-        auto audio = noise (c.numChannels, numSamples);
-        Band (c.rate, c.lowHz, c.highHz, c.numChannels, c.blockSize).process (audio, edgesForBlock);
+        auto input = noise (c.numChannels, numSamples);
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+            for (int i = numSamples / 2; i < numSamples / 2 + numSamples / 8; ++i)
+                input.setSample (channel, i, i % 2 == 0 ? 0.0f : -0.0f);
 
         // One sample at a time: every edge's value on the way, three high-pass stages and then three low-pass ones.
-        auto expected = noise (c.numChannels, numSamples);
+        auto expected = input;
 
         for (int channel = 0; channel < c.numChannels; ++channel)
         {
@@ -326,14 +392,21 @@ TEST (BandFilter, KeepsEveryBitOfTheArithmeticWhereNoEdgeNearsHalfTheRate)
             }
         }
 
-        auto numDifferent = 0;
+        for (const auto form : steadyForms())
+        {
+            auto audio = input;
+            Band (c.rate, c.lowHz, c.highHz, c.numChannels, c.blockSize, form).process (audio, edgesForBlock);
 
-        for (int channel = 0; channel < c.numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                numDifferent += audio.getSample (channel, i) != expected.getSample (channel, i);
+            auto numDifferent = 0;
 
-        EXPECT_EQ (numDifferent, 0) << c.lowHz << " to " << c.highHz << " Hz at " << c.rate
-                                    << (c.isMoving ? ", moving, " : ", ") << c.numChannels << " channels in blocks of "
-                                    << c.blockSize;
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    numDifferent += std::bit_cast<std::uint32_t> (audio.getSample (channel, i))
+                                    != std::bit_cast<std::uint32_t> (expected.getSample (channel, i));
+
+            EXPECT_EQ (numDifferent, 0) << c.lowHz << " to " << c.highHz << " Hz at " << c.rate
+                                        << (c.isMoving ? ", moving, " : ", ") << c.numChannels
+                                        << " channels in blocks of " << c.blockSize << ", " << nameOf (form);
+        }
     }
 }
