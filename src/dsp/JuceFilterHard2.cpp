@@ -7,8 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define ZIBILO_HAS_WIDE_PIPELINE
+#ifdef ZIBILO_HAS_AVX_FORMS
 #include <immintrin.h>
 #endif
 
@@ -202,7 +201,7 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
 }
 } // namespace Pipeline
 
-#ifdef ZIBILO_HAS_WIDE_PIPELINE
+#ifdef ZIBILO_HAS_AVX_FORMS
 /** The same pipeline in three vectors of eight lanes, for processors with AVX. Row r holds sections 2 r and 2 r + 1
     in its lower half, as a row of the four-lane form does, and sections 2 r + 6 and 2 r + 7 in its upper half: every
     lower half is at the lower edge, every upper half at the upper. A section takes the output of the one before it
@@ -560,13 +559,8 @@ void JuceFilterHard2::processBlock (float* const* data, int numSamples, ParamSmo
 
 JuceFilterHard2::SteadyForm JuceFilterHard2::widestSteadyForm()
 {
-#ifdef ZIBILO_HAS_WIDE_PIPELINE
-    static const auto hasAvx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-    return hasAvx ? SteadyForm::eightLanes : SteadyForm::fourLanes;
+#ifdef ZIBILO_HAS_AVX_FORMS
+    return processorHasAvx() ? SteadyForm::eightLanes : SteadyForm::fourLanes;
 #else
     return SteadyForm::fourLanes;
 #endif
@@ -587,7 +581,7 @@ void JuceFilterHard2::processSteady (float* const* data, int numSamples, float l
         float* const channels[] { data[first], data[first + numInPair - 1] };
         auto& state = pairStates[(std::size_t) first / 2];
 
-#ifdef ZIBILO_HAS_WIDE_PIPELINE
+#ifdef ZIBILO_HAS_AVX_FORMS
         if (steadyForm == SteadyForm::eightLanes)
         {
             WidePipeline::process (state, channels, numInPair, ! bypassLowPass, numSamples, lowerCutoff, upperCutoff);

@@ -21,9 +21,24 @@ struct LaneBuffer
     alignas (Lanes) float values[maxFrames * numLanes] {};
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+/** Faster forms built for AVX can stand beside the forms on Lanes. */
+#define ZIBILO_HAS_AVX_FORMS 1
+
 /** Eight lanes, for a faster form built for AVX beside a form on Lanes. Its arithmetic is the compiler's own, so it
     compiles to the instructions of the function it is used in: use it only in one built for AVX and inline there.
 */
 using WideLanes = float __attribute__ ((vector_size (32)));
+
+/** Whether this processor runs AVX, so that a form built for it may be chosen. Asked once. */
+inline bool processorHasAvx()
+{
+    static const auto hasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+
+    return hasAvx;
+}
 #endif

@@ -381,7 +381,7 @@ void followInLanes (std::span<Wave> state, const LaneBlock& block)
     followInLanes (state, block);
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#ifdef ZIBILO_HAS_AVX_FORMS
 /** The same operations in the same order, but that the target gains go eight lanes at a time. No fused
     multiply-add: it would round differently.
 */
@@ -389,12 +389,6 @@ void followInLanes (std::span<Wave> state, const LaneBlock& block)
 {
     followInLanes (state, block);
 }
-
-const bool hasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
 #endif
 
 float exponentialCurve (float x)
@@ -483,8 +477,8 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
         drive.load(), blockMix
     };
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-    if (instructions == Instructions::fastest && hasAvx)
+#ifdef ZIBILO_HAS_AVX_FORMS
+    if (instructions == Instructions::fastest && processorHasAvx())
         return followInLanesWithAvx (std::span (state), block);
 #else
     juce::ignoreUnused (instructions);
