@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -17,7 +19,101 @@ std::vector<float> lookAheadGains (std::vector<float> gains)
     stage.processGains (gains.data(), 0, (int) gains.size());
     return gains;
 }
+
+/** The latest of the lowest of the last `width` gains, by a plain search back from each sample. */
+std::vector<float> searchedMinima (const std::vector<float>& gains, std::size_t width)
+{
+    std::vector<float> minima;
+
+    for (std::size_t i = 0; i < gains.size(); ++i)
+    {
+        auto minimum = gains[i];
+
+        for (auto j = i; j-- > i - std::min (i, width - 1);)
+            if (gains[j] < minimum)
+                minimum = gains[j];
+
+        minima.push_back (minimum);
+    }
+
+    return minima;
+}
+
+/** Plateaus of random length, steps to and from silence, zeros of both signs and a few gains above 1. */
+std::vector<float> gainsWithPlateaus (std::mt19937& random, std::size_t numSamples)
+{
+    const float levels[] { 1.0f, 0.0f, -0.0f, 0.5f, 1.5f };
+    std::vector<float> gains;
+
+    while (gains.size() < numSamples)
+    {
+        const auto choice = random() % 8;
+        const auto value = choice < 5 ? levels[choice] : std::uniform_real_distribution (0.0f, 1.0f) (random);
+        gains.insert (gains.end(), 1 + random() % 300, value);
+
+        for (auto n = random() % 50; n-- > 0;)
+            gains.push_back (std::uniform_real_distribution (0.0f, 1.0f) (random));
+    }
+
+    gains.resize (numSamples);
+    return gains;
+}
+
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> bits;
+    std::ranges::transform (values, std::back_inserter (bits),
+                            [] (float x) { return std::bit_cast<std::uint32_t> (x); });
+    return bits;
+}
 } // namespace
+
+TEST (LookAhead, TakesTheExactMinimumOfTheWindowInBlocksOfAnyLength)
+{
+    std::mt19937 random (11);
+
+    for (const auto width : { 1, 2, 89, 96 })
+    {
+        // Run lengths of one, just below, at and above the window, and odd lengths past several windows.
+        const std::size_t blockSizes[] { 1,
+                                         2,
+                                         3,
+                                         (std::size_t) width - 1,
+                                         (std::size_t) width,
+                                         (std::size_t) width + 1,
+                                         7,
+                                         2 * (std::size_t) width + 5,
+                                         511,
+                                         1 };
+        const auto gains = gainsWithPlateaus (random, 20000);
+
+        LookAheadProcessor::WindowedMinimum minimum;
+        minimum.prepare (width);
+
+        for (const auto resetAt : { gains.size(), gains.size() / 3 })
+        {
+            minimum.reset();
+            auto expected = searchedMinima ({ gains.begin(), gains.begin() + (std::ptrdiff_t) resetAt }, width);
+            const auto rest = searchedMinima ({ gains.begin() + (std::ptrdiff_t) resetAt, gains.end() }, width);
+            expected.insert (expected.end(), rest.begin(), rest.end());
+
+            auto result = gains;
+
+            for (std::size_t start = 0, block = 0; start < result.size(); ++block)
+            {
+                if (start == resetAt)
+                    minimum.reset();
+
+                const auto length = std::min ({ blockSizes[block % std::size (blockSizes)], result.size() - start,
+                                                start < resetAt ? resetAt - start : result.size() });
+                minimum.process (result.data() + start, length);
+                start += length;
+            }
+
+            EXPECT_EQ (bitsOf (result), bitsOf (expected)) << "window " << width << ", reset at " << resetAt;
+        }
+    }
+}
 
 TEST (LookAhead, HasEasedInADipByTheTimeItsSampleComesOut)
 {
