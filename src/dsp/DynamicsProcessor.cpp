@@ -1,5 +1,6 @@
 #include "dsp/DynamicsProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <numbers>
 
@@ -64,43 +65,71 @@ template <std::size_t numChannels>
 void DynamicsProcessor::computeGainsSideBySide (DynamicsProcessor* computers, const float* const* sideChains,
                                                 float* const* gains, float* levels, int numSamples)
 {
-    std::array<double, numChannels> quietUpTo;
-    std::array<AudioDetector, numChannels> followers; // copies can stay in registers
+    // The detectors' recursion runs over a stretch first, noting the samples above the quiet range, and the gain law
+    // after it over those alone. The recursion then neither branches on the signal nor calls out, so its state stays
+    // in registers, and the law carries nothing from one sample to the next, so the logarithms and exponentials of
+    // many samples are under way at once.
+    constexpr int stretchLength = 64;
+
+    std::array<double, numChannels> quietUpTo, envelopes, keptLevels; // the last two can stay in registers
+    std::array<std::array<double, stretchLength>, numChannels> detected;
+    std::array<std::array<int, stretchLength>, numChannels> loud;
 
     for (std::size_t channel = 0; channel < numChannels; ++channel)
     {
         quietUpTo[channel] = computers[channel].getQuietLevel();
-        followers[channel] = computers[channel].detector;
+        envelopes[channel] = computers[channel].detector.getEnvelope();
+        keptLevels[channel] = computers[channel].detector.detectorLevel;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += stretchLength)
     {
-        auto level = levels[i];
+        const auto length = std::min (stretchLength, numSamples - start);
+        std::array<int, numChannels> numLoud {};
+
+        for (int i = 0; i < length; ++i)
+        {
+            auto level = levels[start + i];
+
+            for (std::size_t channel = 0; channel < numChannels; ++channel)
+            {
+                const auto detectedLevel = computers[channel].detector.follow (sideChains[channel][start + i],
+                                                                               envelopes[channel], keptLevels[channel]);
+                detected[channel][(std::size_t) i] = detectedLevel;
+                loud[channel][(std::size_t) numLoud[channel]] = i;
+                numLoud[channel] += detectedLevel > quietUpTo[channel] ? 1 : 0;
+                gains[channel][start + i] = 1.0f;
+                level = std::max (level, (float) keptLevels[channel]);
+            }
+
+            levels[start + i] = level;
+        }
 
         for (std::size_t channel = 0; channel < numChannels; ++channel)
         {
             auto& computer = computers[channel];
-            auto& follower = followers[channel];
+            auto* const channelGains = gains[channel] + start;
+            Gain gain;
 
-            if (const auto detected = follower.follow (sideChains[channel][i]); detected > quietUpTo[channel])
+            for (int k = 0; k < numLoud[channel]; ++k)
             {
-                computer.updateGain (AudioDetector::toDecibels (detected));
-            }
-            else
-            {
-                computer.settings.gainReduction = 1.0;
-                computer.settings.gainReductionDb = 0.0;
+                const auto i = loud[channel][(std::size_t) k];
+                gain = computer.gainAt (AudioDetector::toDecibels (detected[channel][(std::size_t) i]));
+                channelGains[i] = (float) gain.linear;
             }
 
-            gains[channel][i] = (float) computer.settings.gainReduction;
-            level = std::max (level, (float) follower.detectorLevel);
+            const auto lastIsLoud =
+                numLoud[channel] > 0 && loud[channel][(std::size_t) numLoud[channel] - 1] == length - 1;
+            computer.settings.gainReductionDb = lastIsLoud ? gain.db : 0.0;
+            computer.settings.gainReduction = lastIsLoud ? gain.linear : 1.0;
         }
-
-        levels[i] = level;
     }
 
     for (std::size_t channel = 0; channel < numChannels; ++channel)
-        computers[channel].detector = followers[channel];
+    {
+        computers[channel].detector.setEnvelope (envelopes[channel]);
+        computers[channel].detector.detectorLevel = keptLevels[channel];
+    }
 }
 
 /** Most of a voice lies below the knee, where a compressor's gain is 1 without any logarithm. */
@@ -113,10 +142,16 @@ double DynamicsProcessor::getQuietLevel() const
 
 void DynamicsProcessor::updateGain (double levelDb)
 {
-    const auto outputDb = settings.mode == DynamicsMode::compressor ? compress (levelDb) : expand (levelDb);
+    const auto gain = gainAt (levelDb);
+    settings.gainReductionDb = gain.db;
+    settings.gainReduction = gain.linear;
+}
 
-    settings.gainReductionDb = outputDb - levelDb;
-    settings.gainReduction = decibelsToGain (settings.gainReductionDb);
+DynamicsProcessor::Gain DynamicsProcessor::gainAt (double levelDb) const
+{
+    const auto outputDb = settings.mode == DynamicsMode::compressor ? compress (levelDb) : expand (levelDb);
+    const auto reductionDb = outputDb - levelDb;
+    return { reductionDb, decibelsToGain (reductionDb) };
 }
 
 /** A hard knee, which a gate always has, is a knee of width 0. No level lies inside it, so nothing divides by 0. */
