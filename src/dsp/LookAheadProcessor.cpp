@@ -7,6 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define ZIBILO_MINIMA_IN_VECTORS 1
+#else
+#define ZIBILO_MINIMA_IN_VECTORS 0
+#endif
+
 namespace
 {
 constexpr auto windowMs = 2.0f;
@@ -26,6 +33,73 @@ float coefficientFor (float numSamples)
 float minimumOf (float earlier, float later)
 {
     return earlier < later ? earlier : later;
+}
+
+#if ZIBILO_MINIMA_IN_VECTORS
+// Four gains at a time, each lane's minimum found in two steps of shifted minima. The earlier of two operands is always
+// the first, as in minimumOf(), so the same gain is chosen as one at a time.
+__m128 runningMinimaOfFour (__m128 x, __m128 carried)
+{
+    x = _mm_min_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 1, 0, 0)), x);
+    x = _mm_min_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 0, 0)), x);
+    return _mm_min_ps (carried, x);
+}
+
+__m128 suffixMinimaOfFour (__m128 x, __m128 carried)
+{
+    x = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 2, 1)));
+    x = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 2)));
+    return _mm_min_ps (x, carried);
+}
+#endif
+
+/** Keeps the gains in the segment, and turns each into the smaller of the running minimum up to it and the previous
+    segment's minimum after it. Returns the running minimum at the end.
+*/
+float takeRunningMinima (float* gains, float* segment, const float* previous, std::size_t numSamples, float running)
+{
+    std::size_t i = 0;
+
+#if ZIBILO_MINIMA_IN_VECTORS
+    for (auto carried = _mm_set1_ps (running); i + 4 <= numSamples; i += 4)
+    {
+        const auto x = _mm_loadu_ps (gains + i);
+        _mm_storeu_ps (segment + i, x);
+        carried = runningMinimaOfFour (x, carried);
+        _mm_storeu_ps (gains + i, _mm_min_ps (_mm_loadu_ps (previous + i), carried));
+        carried = _mm_shuffle_ps (carried, carried, _MM_SHUFFLE (3, 3, 3, 3));
+        running = _mm_cvtss_f32 (carried);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        segment[i] = gains[i];
+        running = minimumOf (running, gains[i]);
+        gains[i] = minimumOf (previous[i], running);
+    }
+
+    return running;
+}
+
+/** For each gain of a segment, the minimum from it to the segment's end. */
+void takeSuffixMinima (const float* segment, float* minima, std::size_t numSamples)
+{
+    auto i = numSamples;
+    auto minimum = std::numeric_limits<float>::infinity();
+
+#if ZIBILO_MINIMA_IN_VECTORS
+    for (auto carried = _mm_set1_ps (minimum); i >= 4; i -= 4)
+    {
+        carried = suffixMinimaOfFour (_mm_loadu_ps (segment + i - 4), carried);
+        _mm_storeu_ps (minima + i - 4, carried);
+        carried = _mm_shuffle_ps (carried, carried, _MM_SHUFFLE (0, 0, 0, 0));
+        minimum = _mm_cvtss_f32 (carried);
+    }
+#endif
+
+    while (i-- > 0)
+        minima[i] = minimum = minimumOf (segment[i], minimum);
 }
 } // namespace
 
@@ -130,31 +204,16 @@ void LookAheadProcessor::WindowedMinimum::process (float* gains, std::size_t num
         const auto run = std::min (numSamples - done, width - start);
         auto* const part = gains + done;
 
-        std::copy_n (part, run, segment.data() + start);
-
-        auto running = start == 0 ? std::numeric_limits<float>::infinity() : runningMinimum;
-
-        for (std::size_t i = 0; i < run; ++i)
-            part[i] = running = minimumOf (running, part[i]);
-
         // The window of the sample at phase p holds the previous segment from p + 1 on; at the segment's last
         // sample it holds none of it, and the suffix minima end in +inf for that.
-        const auto* const previous = suffixMinima.data() + start + 1;
-
-        for (std::size_t i = 0; i < run; ++i)
-            part[i] = minimumOf (previous[i], part[i]);
-
-        runningMinimum = running;
+        runningMinimum = takeRunningMinima (part, segment.data() + start, suffixMinima.data() + start + 1, run,
+                                            start == 0 ? std::numeric_limits<float>::infinity() : runningMinimum);
         phase = start + run;
         done += run;
 
         if (phase == width)
         {
-            auto minimum = std::numeric_limits<float>::infinity();
-
-            for (auto i = width; i-- > 0;)
-                suffixMinima[i] = minimum = minimumOf (segment[i], minimum);
-
+            takeSuffixMinima (segment.data(), suffixMinima.data(), width);
             phase = 0;
         }
     }
@@ -163,8 +222,10 @@ void LookAheadProcessor::WindowedMinimum::process (float* gains, std::size_t num
 template <std::size_t numChannelsSideBySide>
 void LookAheadProcessor::smooth (ChannelState* const* states, float* const* gains, int numSamples) const
 {
-    const auto approach = [this] (float value, float target)
-    { return value + (target - value) * (value > target ? attack : release); };
+    // Held apart from the members, which a store to the gains could otherwise overwrite for all the compiler knows.
+    const auto falling = attack, rising = release;
+    const auto approach = [falling, rising] (float value, float target)
+    { return value + (target - value) * (value > target ? falling : rising); };
 
     std::array<float, numChannelsSideBySide> stage1, stage2;
 

@@ -53,6 +53,10 @@ std::vector<float> gainsWithPlateaus (std::mt19937& random, std::size_t numSampl
 
         for (auto n = random() % 50; n-- > 0;)
             gains.push_back (std::uniform_real_distribution (0.0f, 1.0f) (random));
+
+        // Zeros of either sign close together, where only the choice between equal values tells them apart.
+        for (auto n = random() % 4 == 0 ? random() % 20 : 0; n-- > 0;)
+            gains.push_back (random() % 3 == 0 ? 0.25f : random() % 2 == 0 ? 0.0f : -0.0f);
     }
 
     gains.resize (numSamples);
