@@ -130,8 +130,8 @@ TEST (GainComputer, GivesInBlocksAndSideBySideWhatItGivesOneSampleAtATime)
         { .ratio = 10, .thresholdDb = -50, .kneeWidthDb = 0, .releaseMs = 1 },
         { .ratio = 2, .thresholdDb = -30, .mode = DynamicsMode::expander, .attackMs = 3 }
     };
-    constexpr int blockSizes[] { 1, 63, 64, 65, 129, 7, 512, 2 };
-    constexpr auto numSamples = 6000;
+    constexpr std::size_t blockSizes[] { 1, 63, 64, 65, 129, 7, 512, 2 };
+    constexpr std::size_t numSamples = 6000;
 
     // Noise at changing levels with runs of silence, both zeros and a few samples that are not numbers.
     std::mt19937 random (102);
@@ -141,7 +141,7 @@ TEST (GainComputer, GivesInBlocksAndSideBySideWhatItGivesOneSampleAtATime)
     {
         auto scale = 0.1f;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (std::size_t i = 0; i < numSamples; ++i)
         {
             if (i % 500 == 0)
                 scale = std::pow (10.0f, std::uniform_real_distribution (-4.0f, 0.0f) (random));
@@ -164,7 +164,7 @@ TEST (GainComputer, GivesInBlocksAndSideBySideWhatItGivesOneSampleAtATime)
                 computer.enableAuxInput (true);
             }
 
-        for (int start = 0, block = 0; start < numSamples; start += blockSizes[block++ % std::size (blockSizes)])
+        for (std::size_t start = 0, block = 0; start < numSamples; ++block)
         {
             const auto length = std::min (blockSizes[block % std::size (blockSizes)], numSamples - start);
             std::vector<float> expectedGains[2], gains[2], aloneGains (length);
@@ -174,7 +174,7 @@ TEST (GainComputer, GivesInBlocksAndSideBySideWhatItGivesOneSampleAtATime)
             {
                 gains[channel].resize (length);
 
-                for (int i = 0; i < length; ++i)
+                for (std::size_t i = 0; i < length; ++i)
                 {
                     auto& computer = oneAtATime[channel];
                     computer.processAuxInputAudioSample (bands[channel][start + i]);
@@ -186,8 +186,8 @@ TEST (GainComputer, GivesInBlocksAndSideBySideWhatItGivesOneSampleAtATime)
 
             const float* sideChains[] { bands[0].data() + start, bands[1].data() + start };
             float* gainRows[] { gains[0].data(), gains[1].data() };
-            DynamicsProcessor::computeGains (sideBySide, sideChains, gainRows, levels.data(), length);
-            alone[0].computeGains (sideChains[0], aloneGains.data(), aloneLevels.data(), length);
+            DynamicsProcessor::computeGains (sideBySide, sideChains, gainRows, levels.data(), (int) length);
+            alone[0].computeGains (sideChains[0], aloneGains.data(), aloneLevels.data(), (int) length);
 
             const auto where = testing::Message() << "ratio " << curve.ratio << ", block from " << start;
             EXPECT_EQ (gains[0], expectedGains[0]) << where;
@@ -210,6 +210,8 @@ TEST (GainComputer, GivesInBlocksAndSideBySideWhatItGivesOneSampleAtATime)
 
             if (testing::Test::HasFailure())
                 return;
+
+            start += length;
         }
     }
 }

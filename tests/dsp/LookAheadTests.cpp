@@ -76,23 +76,14 @@ TEST (LookAhead, TakesTheExactMinimumOfTheWindowInBlocksOfAnyLength)
 {
     std::mt19937 random (11);
 
-    for (const auto width : { 1, 2, 89, 96 })
+    for (const std::size_t width : { 1u, 2u, 89u, 96u })
     {
         // Run lengths of one, just below, at and above the window, and odd lengths past several windows.
-        const std::size_t blockSizes[] { 1,
-                                         2,
-                                         3,
-                                         (std::size_t) width - 1,
-                                         (std::size_t) width,
-                                         (std::size_t) width + 1,
-                                         7,
-                                         2 * (std::size_t) width + 5,
-                                         511,
-                                         1 };
+        const std::size_t blockSizes[] { 1, 2, 3, width - 1, width, width + 1, 7, 2 * width + 5, 511, 1 };
         const auto gains = gainsWithPlateaus (random, 20000);
 
         LookAheadProcessor::WindowedMinimum minimum;
-        minimum.prepare (width);
+        minimum.prepare ((int) width);
 
         for (const auto resetAt : { gains.size(), gains.size() / 3 })
         {
