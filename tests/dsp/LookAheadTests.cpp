@@ -49,7 +49,7 @@ std::vector<float> gainsWithPlateaus (std::mt19937& random, std::size_t numSampl
     {
         const auto choice = random() % 8;
         const auto value = choice < 5 ? levels[choice] : std::uniform_real_distribution (0.0f, 1.0f) (random);
-        gains.insert (gains.end(), 1 + random() % 300, value);
+        gains.insert (gains.end(), 1 + random() % (random() % 4 == 0 ? 1500 : 300), value);
 
         for (auto n = random() % 50; n-- > 0;)
             gains.push_back (std::uniform_real_distribution (0.0f, 1.0f) (random));
@@ -61,6 +61,30 @@ std::vector<float> gainsWithPlateaus (std::mt19937& random, std::size_t numSampl
 
     gains.resize (numSamples);
     return gains;
+}
+
+/** The whole stage by its plain recursions, one sample at a time after a reset. */
+std::vector<float> recursedLookAhead (const std::vector<float>& gains)
+{
+    constexpr auto samplesPerMs = (float) (rate / 1000.0);
+    const auto attack = 1.0f - std::pow (0.316f, 1.0f / (0.4f * samplesPerMs));
+    const auto release = 1.0f - std::pow (0.316f, 1.0f / (0.26666668f * samplesPerMs));
+    const auto approach = [&] (float value, float target)
+    { return value + (target - value) * (value > target ? attack : release); };
+
+    constexpr auto delay = (std::size_t) window;
+    auto result = searchedMinima (gains, delay);
+    auto stage1 = 1.0f, stage2 = 1.0f;
+
+    for (std::size_t i = 0; i < result.size(); ++i)
+    {
+        const auto minimum = result[i];
+        stage1 = stage1 > minimum ? approach (approach (stage1, minimum), minimum) : minimum;
+        stage2 = approach (stage2, stage1);
+        result[i] = std::min (stage2, i < delay ? 1.0f : gains[i - delay]);
+    }
+
+    return result;
 }
 
 std::vector<std::uint32_t> bitsOf (const std::vector<float>& values)
@@ -121,6 +145,37 @@ TEST (LookAhead, HasEasedInADipByTheTimeItsSampleComesOut)
     EXPECT_NEAR (result[10 + window - 1], 0.1f, 0.01f);
     EXPECT_EQ (result[10 + window], 0.1f);
     EXPECT_NEAR (result.back(), 1.0f, 1e-5f);
+}
+
+TEST (LookAhead, GivesEachChannelWhatItsPlainRecursionsGive)
+{
+    constexpr std::size_t blockSize = 512, blockSizes[] { 1, 511, 512, 95, 97, 3, 200 };
+    std::mt19937 random (104);
+    std::vector<float> gains[2];
+
+    // As the gain computers give them: no -0, where the final minimum's choice between equal zeros is not ours.
+    for (auto& channel : gains)
+        std::ranges::transform (gainsWithPlateaus (random, 30000), std::back_inserter (channel),
+                                [] (float gain) { return std::abs (gain); });
+
+    LookAheadProcessor stereo, mono;
+    stereo.prepare (rate, 2, blockSize);
+    mono.prepare (rate, 1, blockSize);
+    std::vector<float> stereoResult[] { gains[0], gains[1] };
+    auto monoResult = gains[0];
+
+    for (std::size_t start = 0, block = 0; start < monoResult.size(); ++block)
+    {
+        const auto length = std::min (blockSizes[block % std::size (blockSizes)], monoResult.size() - start);
+        float* rows[] { stereoResult[0].data() + start, stereoResult[1].data() + start };
+        stereo.processGains (rows, (int) length);
+        mono.processGains (monoResult.data() + start, 0, (int) length);
+        start += length;
+    }
+
+    EXPECT_EQ (bitsOf (stereoResult[0]), bitsOf (recursedLookAhead (gains[0])));
+    EXPECT_EQ (bitsOf (stereoResult[1]), bitsOf (recursedLookAhead (gains[1])));
+    EXPECT_EQ (bitsOf (monoResult), bitsOf (recursedLookAhead (gains[0])));
 }
 
 TEST (LookAhead, StaysExactAfterMoreSamplesThanAFloatCanCount)
