@@ -69,7 +69,7 @@ void DynamicsProcessor::computeGainsSideBySide (DynamicsProcessor* computers, co
     // after it over those alone. The recursion then neither branches on the signal nor calls out, so its state stays
     // in registers, and the law carries nothing from one sample to the next, so the logarithms and exponentials of
     // many samples are under way at once.
-    constexpr int stretchLength = 64;
+    constexpr int stretchLength = 64, shortRunLength = 4;
 
     std::array<double, numChannels> quietUpTo, envelopes, keptLevels; // the last two can stay in registers
     std::array<std::array<double, stretchLength>, numChannels> detected;
@@ -82,7 +82,30 @@ void DynamicsProcessor::computeGainsSideBySide (DynamicsProcessor* computers, co
         keptLevels[channel] = computers[channel].detector.detectorLevel;
     }
 
-    for (int start = 0; start < numSamples; start += stretchLength)
+    // The ramped form hands over one sample at a time, and so short a run is done in one go.
+    for (int i = 0; i < (numSamples < shortRunLength ? numSamples : 0); ++i)
+    {
+        auto level = levels[i];
+
+        for (std::size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto& computer = computers[channel];
+            const auto detectedLevel =
+                computer.detector.follow (sideChains[channel][i], envelopes[channel], keptLevels[channel]);
+            const auto gain = detectedLevel > quietUpTo[channel]
+                                  ? computer.gainAt (AudioDetector::toDecibels (detectedLevel))
+                                  : Gain {};
+
+            computer.settings.gainReductionDb = gain.db;
+            computer.settings.gainReduction = gain.linear;
+            gains[channel][i] = (float) gain.linear;
+            level = std::max (level, (float) keptLevels[channel]);
+        }
+
+        levels[i] = level;
+    }
+
+    for (int start = 0; start < (numSamples < shortRunLength ? 0 : numSamples); start += stretchLength)
     {
         const auto length = std::min (stretchLength, numSamples - start);
         std::array<int, numChannels> numLoud {};
