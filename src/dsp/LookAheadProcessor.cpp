@@ -222,10 +222,8 @@ void LookAheadProcessor::WindowedMinimum::process (float* gains, std::size_t num
 template <std::size_t numChannelsSideBySide>
 void LookAheadProcessor::smooth (ChannelState* const* states, float* const* gains, int numSamples) const
 {
-    // Held apart from the members, which a store to the gains could otherwise overwrite for all the compiler knows.
-    const auto falling = attack, rising = release;
-    const auto approach = [falling, rising] (float value, float target)
-    { return value + (target - value) * (value > target ? falling : rising); };
+    const auto approach = [this] (float value, float target)
+    { return value + (target - value) * (value > target ? attack : release); };
 
     std::array<float, numChannelsSideBySide> stage1, stage2;
 
