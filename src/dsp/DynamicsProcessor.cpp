@@ -66,9 +66,9 @@ void DynamicsProcessor::computeGainsSideBySide (DynamicsProcessor* computers, co
                                                 float* const* gains, float* levels, int numSamples)
 {
     // The detectors' recursion runs over a stretch first, noting the samples above the quiet range, and the gain law
-    // after it over those alone. The recursion then neither branches on the signal nor calls out, so its state stays
-    // in registers, and the law carries nothing from one sample to the next, so the logarithms and exponentials of
-    // many samples are under way at once.
+    // after it over those alone. The recursion then calls nothing and tests the signal only for an underflow, so its
+    // state stays in registers, and the law carries nothing from one sample to the next, so the logarithms and
+    // exponentials of many samples are under way at once.
     constexpr int stretchLength = 64, shortRunLength = 4;
 
     std::array<double, numChannels> quietUpTo, envelopes, keptLevels; // the last two can stay in registers
