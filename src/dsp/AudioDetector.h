@@ -36,14 +36,7 @@ public:
 
     /** The two halves of processAudioSample(): a step of the envelope, which gives a linear level, and that level in
      * dB. */
-    double follow (double input) { return follow (input, envelope, detectorLevel); }
-
-    /** The same on an envelope and a kept level held by the caller, where they can stay in registers. */
-    double follow (double input, double& currentEnvelope, double& keptLevel) const;
-
-    /** The envelope, the one state that follow() carries from sample to sample besides detectorLevel. */
-    double getEnvelope() const { return envelope; }
-    void setEnvelope (double newEnvelope) { envelope = newEnvelope; }
+    double follow (double input);
     static double toDecibels (double level)
     {
         return level > 0.0 ? std::log (level) * (20.0 / std::numbers::ln10) : silenceDb;
@@ -65,29 +58,27 @@ private:
     double envelope = 0.0;
 };
 
-inline double AudioDetector::follow (double input, double& currentEnvelope, double& keptLevel) const
+inline double AudioDetector::follow (double input)
 {
     const auto rectified = settings.detectMode == DetectMode::peak ? std::abs (input) : input * input;
-    const auto attacked = attackCoeff * (currentEnvelope - rectified) + rectified;
-    const auto released = releaseCoeff * (currentEnvelope - rectified) + rectified;
+    const auto attacked = attackCoeff * (envelope - rectified) + rectified;
+    const auto released = releaseCoeff * (envelope - rectified) + rectified;
 
     // The quicker of the two ends higher on the way up and lower on the way down. So no test of the direction is
     // needed, which on a noisy band would be mispredicted half the time.
-    auto next = attackCoeff < releaseCoeff ? std::max (attacked, released) : std::min (attacked, released);
+    envelope = attackCoeff < releaseCoeff ? std::max (attacked, released) : std::min (attacked, released);
 
     // Both tests are written so that they also catch an envelope that is not a number.
-    if (settings.clampToUnity && ! (next < 1.0))
-        next = 1.0;
+    if (settings.clampToUnity && ! (envelope < 1.0))
+        envelope = 1.0;
 
-    if (! (next >= underflowBound)) [[unlikely]]
-        return currentEnvelope = 0.0;
+    if (! (envelope >= underflowBound)) [[unlikely]]
+        return envelope = 0.0;
 
-    currentEnvelope = next;
-
-    const auto level = settings.detectMode == DetectMode::rms ? std::sqrt (next) : next;
+    const auto level = settings.detectMode == DetectMode::rms ? std::sqrt (envelope) : envelope;
 
     if (settings.outputDb)
-        keptLevel = level;
+        detectorLevel = level;
 
     return level;
 }

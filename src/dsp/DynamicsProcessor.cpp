@@ -1,6 +1,5 @@
 #include "dsp/DynamicsProcessor.h"
 
-#include <algorithm>
 #include <array>
 #include <numbers>
 
@@ -65,94 +64,43 @@ template <std::size_t numChannels>
 void DynamicsProcessor::computeGainsSideBySide (DynamicsProcessor* computers, const float* const* sideChains,
                                                 float* const* gains, float* levels, int numSamples)
 {
-    // The detectors' recursion runs over a stretch first, noting the samples above the quiet range, and the gain law
-    // after it over those alone. The recursion then calls nothing and tests the signal only for an underflow, so its
-    // state stays in registers, and the law carries nothing from one sample to the next, so the logarithms and
-    // exponentials of many samples are under way at once.
-    constexpr int stretchLength = 64, shortRunLength = 4;
-
-    std::array<double, numChannels> quietUpTo, envelopes, keptLevels; // the last two can stay in registers
-    std::array<std::array<double, stretchLength>, numChannels> detected;
-    std::array<std::array<int, stretchLength>, numChannels> loud;
+    std::array<double, numChannels> quietUpTo;
+    std::array<AudioDetector, numChannels> followers; // copies can stay in registers
 
     for (std::size_t channel = 0; channel < numChannels; ++channel)
     {
         quietUpTo[channel] = computers[channel].getQuietLevel();
-        envelopes[channel] = computers[channel].detector.getEnvelope();
-        keptLevels[channel] = computers[channel].detector.detectorLevel;
+        followers[channel] = computers[channel].detector;
     }
 
-    // The ramped form hands over one sample at a time, and so short a run is done in one go.
-    for (int i = 0; i < (numSamples < shortRunLength ? numSamples : 0); ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         auto level = levels[i];
 
         for (std::size_t channel = 0; channel < numChannels; ++channel)
         {
             auto& computer = computers[channel];
-            const auto detectedLevel =
-                computer.detector.follow (sideChains[channel][i], envelopes[channel], keptLevels[channel]);
-            const auto gain = detectedLevel > quietUpTo[channel]
-                                  ? computer.gainAt (AudioDetector::toDecibels (detectedLevel))
-                                  : Gain {};
+            auto& follower = followers[channel];
 
-            computer.settings.gainReductionDb = gain.db;
-            computer.settings.gainReduction = gain.linear;
-            gains[channel][i] = (float) gain.linear;
-            level = std::max (level, (float) keptLevels[channel]);
+            if (const auto detected = follower.follow (sideChains[channel][i]); detected > quietUpTo[channel])
+            {
+                computer.updateGain (AudioDetector::toDecibels (detected));
+            }
+            else
+            {
+                computer.settings.gainReduction = 1.0;
+                computer.settings.gainReductionDb = 0.0;
+            }
+
+            gains[channel][i] = (float) computer.settings.gainReduction;
+            level = std::max (level, (float) follower.detectorLevel);
         }
 
         levels[i] = level;
     }
 
-    for (int start = 0; start < (numSamples < shortRunLength ? 0 : numSamples); start += stretchLength)
-    {
-        const auto length = std::min (stretchLength, numSamples - start);
-        std::array<int, numChannels> numLoud {};
-
-        for (int i = 0; i < length; ++i)
-        {
-            auto level = levels[start + i];
-
-            for (std::size_t channel = 0; channel < numChannels; ++channel)
-            {
-                const auto detectedLevel = computers[channel].detector.follow (sideChains[channel][start + i],
-                                                                               envelopes[channel], keptLevels[channel]);
-                detected[channel][(std::size_t) i] = detectedLevel;
-                loud[channel][(std::size_t) numLoud[channel]] = i;
-                numLoud[channel] += detectedLevel > quietUpTo[channel] ? 1 : 0;
-                gains[channel][start + i] = 1.0f;
-                level = std::max (level, (float) keptLevels[channel]);
-            }
-
-            levels[start + i] = level;
-        }
-
-        for (std::size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto& computer = computers[channel];
-            auto* const channelGains = gains[channel] + start;
-            Gain gain;
-
-            for (int k = 0; k < numLoud[channel]; ++k)
-            {
-                const auto i = loud[channel][(std::size_t) k];
-                gain = computer.gainAt (AudioDetector::toDecibels (detected[channel][(std::size_t) i]));
-                channelGains[i] = (float) gain.linear;
-            }
-
-            const auto lastIsLoud =
-                numLoud[channel] > 0 && loud[channel][(std::size_t) numLoud[channel] - 1] == length - 1;
-            computer.settings.gainReductionDb = lastIsLoud ? gain.db : 0.0;
-            computer.settings.gainReduction = lastIsLoud ? gain.linear : 1.0;
-        }
-    }
-
     for (std::size_t channel = 0; channel < numChannels; ++channel)
-    {
-        computers[channel].detector.setEnvelope (envelopes[channel]);
-        computers[channel].detector.detectorLevel = keptLevels[channel];
-    }
+        computers[channel].detector = followers[channel];
 }
 
 /** Most of a voice lies below the knee, where a compressor's gain is 1 without any logarithm. */
@@ -165,16 +113,10 @@ double DynamicsProcessor::getQuietLevel() const
 
 void DynamicsProcessor::updateGain (double levelDb)
 {
-    const auto gain = gainAt (levelDb);
-    settings.gainReductionDb = gain.db;
-    settings.gainReduction = gain.linear;
-}
-
-DynamicsProcessor::Gain DynamicsProcessor::gainAt (double levelDb) const
-{
     const auto outputDb = settings.mode == DynamicsMode::compressor ? compress (levelDb) : expand (levelDb);
-    const auto reductionDb = outputDb - levelDb;
-    return { reductionDb, decibelsToGain (reductionDb) };
+
+    settings.gainReductionDb = outputDb - levelDb;
+    settings.gainReduction = decibelsToGain (settings.gainReductionDb);
 }
 
 /** A hard knee, which a gate always has, is a knee of width 0. No level lies inside it, so nothing divides by 0. */

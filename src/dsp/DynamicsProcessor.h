@@ -64,15 +64,7 @@ private:
     /** The detector's level at and below which the gain is 1, or -1 where there is no such range. */
     double getQuietLevel() const;
 
-    /** A gain reduction, as the settings' two outputs hold it. */
-    struct Gain
-    {
-        double db = 0.0;
-        double linear = 1.0;
-    };
-
     void updateGain (double levelDb);
-    Gain gainAt (double levelDb) const;
     double getHalfKneeDb() const;
     double compress (double levelDb) const;
     double expand (double levelDb) const;
