@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
 
 /** The 2 ms lookahead. It delays the audio and turns each gain into a smoothed minimum of the gains to come, so that
