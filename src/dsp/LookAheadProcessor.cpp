@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define ZIBILO_MINIMA_IN_VECTORS 1
+#else
+#define ZIBILO_MINIMA_IN_VECTORS 0
+#endif
 
 namespace
 {
@@ -17,6 +25,82 @@ float coefficientFor (float numSamples)
 {
     return 1.0f - std::pow (0.316f, 1.0f / numSamples);
 }
+
+/** Of two gains, the later one unless the earlier is less. On equal values (+0 and -0 among them) the later one is the
+    minimum, so a window's minimum is always its latest sample of the lowest value. Written this way round, the
+    choice is a single min instruction.
+*/
+float minimumOf (float earlier, float later)
+{
+    return earlier < later ? earlier : later;
+}
+
+#if ZIBILO_MINIMA_IN_VECTORS
+// Four gains at a time, each lane's minimum found in two steps of shifted minima. The earlier of two operands is always
+// the first, as in minimumOf(), so the same gain is chosen as one at a time.
+__m128 runningMinimaOfFour (__m128 x, __m128 carried)
+{
+    x = _mm_min_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 1, 0, 0)), x);
+    x = _mm_min_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 0, 0)), x);
+    return _mm_min_ps (carried, x);
+}
+
+__m128 suffixMinimaOfFour (__m128 x, __m128 carried)
+{
+    x = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 2, 1)));
+    x = _mm_min_ps (x, _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 2)));
+    return _mm_min_ps (x, carried);
+}
+#endif
+
+/** Keeps the gains in the segment, and turns each into the smaller of the running minimum up to it and the previous
+    segment's minimum after it. Returns the running minimum at the end.
+*/
+float takeRunningMinima (float* gains, float* segment, const float* previous, std::size_t numSamples, float running)
+{
+    std::size_t i = 0;
+
+#if ZIBILO_MINIMA_IN_VECTORS
+    for (auto carried = _mm_set1_ps (running); i + 4 <= numSamples; i += 4)
+    {
+        const auto x = _mm_loadu_ps (gains + i);
+        _mm_storeu_ps (segment + i, x);
+        carried = runningMinimaOfFour (x, carried);
+        _mm_storeu_ps (gains + i, _mm_min_ps (_mm_loadu_ps (previous + i), carried));
+        carried = _mm_shuffle_ps (carried, carried, _MM_SHUFFLE (3, 3, 3, 3));
+        running = _mm_cvtss_f32 (carried);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        segment[i] = gains[i];
+        running = minimumOf (running, gains[i]);
+        gains[i] = minimumOf (previous[i], running);
+    }
+
+    return running;
+}
+
+/** For each gain of a segment, the minimum from it to the segment's end. */
+void takeSuffixMinima (const float* segment, float* minima, std::size_t numSamples)
+{
+    auto i = numSamples;
+    auto minimum = std::numeric_limits<float>::infinity();
+
+#if ZIBILO_MINIMA_IN_VECTORS
+    for (auto carried = _mm_set1_ps (minimum); i >= 4; i -= 4)
+    {
+        carried = suffixMinimaOfFour (_mm_loadu_ps (segment + i - 4), carried);
+        _mm_storeu_ps (minima + i - 4, carried);
+        carried = _mm_shuffle_ps (carried, carried, _MM_SHUFFLE (0, 0, 0, 0));
+        minimum = _mm_cvtss_f32 (carried);
+    }
+#endif
+
+    while (i-- > 0)
+        minima[i] = minimum = minimumOf (segment[i], minimum);
+}
 } // namespace
 
 void LookAheadProcessor::prepare (double newSampleRate, int newNumChannels, int newBlockSize)
@@ -26,12 +110,15 @@ void LookAheadProcessor::prepare (double newSampleRate, int newNumChannels, int 
 
     const auto samplesPerMs = (float) (newSampleRate / 1000.0);
     windowSize = (int) std::ceil (windowMs * samplesPerMs);
-    capacity = 2 * (std::size_t) windowSize;
     attack = coefficientFor (attackMs * samplesPerMs);
     release = coefficientFor (releaseMs * samplesPerMs);
 
     scratch.resize ((std::size_t) (newNumChannels * newBlockSize));
     channelStates.resize ((std::size_t) newNumChannels);
+
+    for (auto& state : channelStates)
+        state.minimum.prepare (windowSize);
+
     reset();
 
     sampleRate = newSampleRate;
@@ -44,9 +131,7 @@ void LookAheadProcessor::reset()
     // Outside prepare() the sizes stay as they are, so nothing here allocates.
     for (auto& state : channelStates)
     {
-        state.ring.assign (capacity, {});
-        state.head = state.tail = 0;
-        state.counter = 0;
+        state.minimum.reset();
         state.stage1 = state.stage2 = 1.0f;
         state.gainDelay.buffer.assign ((std::size_t) windowSize, 1.0f);
         state.audioDelay.buffer.assign ((std::size_t) windowSize, 0.0f);
@@ -81,7 +166,7 @@ void LookAheadProcessor::processSideBySide (float* const* gains, int firstChanne
 
         std::copy_n (gains[channel], numSamples, delayedGains[channel]);
         state.gainDelay.process (delayedGains[channel], numSamples);
-        takeWindowedMinimum (state, gains[channel], numSamples);
+        state.minimum.process (gains[channel], (std::size_t) numSamples);
     }
 
     smooth<numChannelsSideBySide> (states.data(), gains, numSamples);
@@ -95,41 +180,43 @@ void LookAheadProcessor::delayAudio (float* audio, int channel, int numSamples)
     channelStates[(std::size_t) channel].audioDelay.process (audio, numSamples);
 }
 
-void LookAheadProcessor::takeWindowedMinimum (ChannelState& state, float* gains, int numSamples) const
+void LookAheadProcessor::WindowedMinimum::prepare (int newWindowSize)
 {
-    const auto after = [this] (std::size_t index) { return index + 1 == capacity ? 0 : index + 1; };
-    const auto before = [this] (std::size_t index) { return (index == 0 ? capacity : index) - 1; };
+    segment.resize ((std::size_t) newWindowSize);
+    suffixMinima.resize ((std::size_t) newWindowSize + 1);
+    reset();
+}
 
-    auto* ring = state.ring.data();
-    auto head = state.head, tail = state.tail;
-    auto counter = state.counter;
-    auto oldest = ring[head];
+void LookAheadProcessor::WindowedMinimum::reset()
+{
+    // Before the first segment there are no gains, and +inf stands for them: it is never the smaller of two.
+    std::ranges::fill (suffixMinima, std::numeric_limits<float>::infinity());
+    phase = 0;
+}
 
-    for (int i = 0; i < numSamples; ++i)
+void LookAheadProcessor::WindowedMinimum::process (float* gains, std::size_t numSamples)
+{
+    const auto width = segment.size();
+
+    for (std::size_t done = 0; done < numSamples;)
     {
-        const MinEntry newest { gains[i], ++counter + (std::uint32_t) windowSize };
+        const auto start = phase;
+        const auto run = std::min (numSamples - done, width - start);
+        auto* const part = gains + done;
 
-        if (oldest.value >= newest.value)
+        // The window of the sample at phase p holds the previous segment from p + 1 on; at the segment's last
+        // sample it holds none of it, and the suffix minima end in +inf for that.
+        runningMinimum = takeRunningMinima (part, segment.data() + start, suffixMinima.data() + start + 1, run,
+                                            start == 0 ? std::numeric_limits<float>::infinity() : runningMinimum);
+        phase = start + run;
+        done += run;
+
+        if (phase == width)
         {
-            ring[tail = head] = oldest = newest;
-            continue;
+            takeSuffixMinima (segment.data(), suffixMinima.data(), width);
+            phase = 0;
         }
-
-        // The head is below the newest gain, so the search ends there at the latest.
-        while (ring[tail].value >= newest.value)
-            tail = before (tail);
-
-        ring[tail = after (tail)] = newest;
-
-        if (oldest.expiry == counter)
-            oldest = ring[head = after (head)];
-
-        gains[i] = oldest.value;
     }
-
-    state.head = head;
-    state.tail = tail;
-    state.counter = counter;
 }
 
 template <std::size_t numChannelsSideBySide>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
 
 /** The 2 ms lookahead. It delays the audio and turns each gain into a smoothed minimum of the gains to come, so that
@@ -31,6 +31,29 @@ public:
     /** The owner's note of whether it ran the stage in the previous block. */
     bool lookaheadWasOn = false;
 
+    /** Turns each gain, in place, into the minimum of the last windowSize gains, its own among them; after a reset
+        the window holds only the gains that have come since. On equal values (+0 and -0 among them) the latest
+        sample is the one taken. The gains must not be NaN.
+    */
+    class WindowedMinimum
+    {
+    public:
+        /** Takes the memory; the only call that allocates. */
+        void prepare (int newWindowSize);
+        void reset();
+        void process (float* gains, std::size_t numSamples);
+
+    private:
+        // The gains are taken in segments of one window each, counted from the last reset. Every window then spans
+        // the tail of the previous segment and the head of the current one, so its minimum is the smaller of a
+        // minimum from the window's start to the end of the previous segment and a running minimum since the start
+        // of the current one. That is two scans per sample and no branch on the data, whatever the block length.
+        std::vector<float> segment;      ///< The current segment's gains so far.
+        std::vector<float> suffixMinima; ///< The previous segment's, one window long, and a last entry of +inf.
+        float runningMinimum = 0.0f;     ///< Of the current segment so far.
+        std::size_t phase = 0;           ///< Gains in the current segment so far, below the window size.
+    };
+
 private:
     struct DelayLine
     {
@@ -40,20 +63,9 @@ private:
         int position = 0;
     };
 
-    struct MinEntry
-    {
-        float value = 1.0f;
-        std::uint32_t expiry = 1; ///< The count at which the entry leaves the window.
-    };
-
     struct ChannelState
     {
-        // From head to tail the ring holds, in rising order, the gains that can still become the minimum.
-        std::vector<MinEntry> ring;
-        std::size_t head = 0;
-        std::size_t tail = 0;
-        std::uint32_t counter = 0; ///< Only compared for equality, so wrapping round does no harm.
-
+        WindowedMinimum minimum;
         float stage1 = 1.0f;
         float stage2 = 1.0f;
         DelayLine gainDelay;
@@ -63,8 +75,6 @@ private:
     template <std::size_t numChannelsSideBySide>
     void processSideBySide (float* const* gains, int firstChannel, int numSamples);
 
-    void takeWindowedMinimum (ChannelState&, float* gains, int numSamples) const;
-
     template <std::size_t numChannelsSideBySide>
     void smooth (ChannelState* const* states, float* const* gains, int numSamples) const;
 
@@ -72,7 +82,6 @@ private:
     int numChannels = 0;
     int blockSize = 0;
     int windowSize = 0;
-    std::size_t capacity = 0;
     float attack = 1.0f;
     float release = 1.0f;
     std::vector<float> scratch; ///< A row of delayed gains for each channel.
