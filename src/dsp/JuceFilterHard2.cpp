@@ -5,7 +5,6 @@
 #include "dsp/Laws.h"
 
 #include <bit>
-#include <cstring>
 
 #ifdef ZIBILO_HAS_AVX_FORMS
 #include <immintrin.h>
@@ -71,18 +70,6 @@ Lanes lowerThenLower (Lanes a, Lanes b)
 #endif
 }
 
-Lanes loadUnaligned (const float* source)
-{
-    Lanes lanes;
-    std::memcpy (&lanes, source, sizeof (lanes));
-    return lanes;
-}
-
-void storeUnaligned (float* destination, Lanes lanes)
-{
-    std::memcpy (destination, &lanes, sizeof (lanes));
-}
-
 /** The twelve sections of two channels as one skewed pipeline: section s works on frame t - s while section 0 takes
     frame t, so that the twelve recursions, which cannot wait for each other, run at once. Each of the six vectors holds
     two rows of a JuceFilterHard2::PairState: two sections of one stage for both channels. The sections run as the
@@ -129,7 +116,7 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
     const auto step = [&] (int t, auto idleSections)
     {
         // Frames t - 1 and t, the latter in lanes 2 and 3.
-        const auto input = loadUnaligned (frames + 2 * t);
+        const auto input = loadUnaligned<Lanes> (frames + 2 * t);
 
         if constexpr (! isLowPassHeard)
             std::copy_backward (highPassed.begin(), highPassed.end() - 1, highPassed.end());
@@ -176,7 +163,7 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
         return [numFrames, t] (std::size_t row)
         {
             const auto first = (float) (2 * row);
-            const auto section = loadUnaligned (std::array { first, first, first + 1, first + 1 }.data());
+            const auto section = loadUnaligned<Lanes> (std::array { first, first, first + 1, first + 1 }.data());
             return Lanes::greaterThan (section, Lanes ((float) t))
                    | Lanes::lessThanOrEqual (section, Lanes ((float) (t - numFrames)));
         };

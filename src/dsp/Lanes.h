@@ -2,8 +2,25 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstring>
+
 /** A recursion cannot be vectorised along time, but independent ones can run side by side, one in each lane. */
 using Lanes = juce::dsp::SIMDRegister<float>;
+
+/** A vector of floats from memory of any alignment. */
+template <typename Vector>
+Vector loadUnaligned (const float* source)
+{
+    Vector vector;
+    std::memcpy (&vector, source, sizeof (vector));
+    return vector;
+}
+
+template <typename Vector>
+void storeUnaligned (float* destination, Vector vector)
+{
+    std::memcpy (destination, &vector, sizeof (vector));
+}
 
 /** A short run of frames with one value per lane, small enough for the stack. It can be read and written a whole frame
     or a single value at a time. For one thread at a time.

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -156,18 +155,6 @@ constexpr auto hasFourFrames = LaneBuffer::numLanes == 4;
 using Four = float __attribute__ ((vector_size (16)));
 using FourMasks = std::int32_t __attribute__ ((vector_size (16)));
 
-Four loadFour (const float* source)
-{
-    Four four;
-    std::memcpy (&four, source, sizeof (four));
-    return four;
-}
-
-void storeFour (float* destination, Four four)
-{
-    std::memcpy (destination, &four, sizeof (four));
-}
-
 Four select (FourMasks mask, Four ifSet, Four ifClear)
 {
     return std::bit_cast<Four> ((mask & std::bit_cast<FourMasks> (ifSet))
@@ -188,7 +175,7 @@ void transpose (Four& a, Four& b, Four& c, Four& d)
 /** The inputs of both half-waves of one channel over four frames, as the scalar fill below gives them. */
 void splitHalfWaves (const float* samples, Four& positive, Four& negative)
 {
-    const auto four = loadFour (samples);
+    const auto four = loadUnaligned<Four> (samples);
     const auto magnitude = std::bit_cast<Four> (std::bit_cast<FourMasks> (four) & 0x7fffffff);
     const auto isPositive = four > Four {};
     const Four other { otherSide, otherSide, otherSide, otherSide };
@@ -218,7 +205,7 @@ void fillInputs (Run& run, const LaneBlock& block)
             transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
 
             for (int i = 0; i < 4; ++i)
-                storeFour (&run.inputs.at (frame + i, 0), lanes[i]);
+                storeUnaligned (&run.inputs.at (frame + i, 0), lanes[i]);
         }
     }
 #endif
@@ -261,16 +248,16 @@ void blendGains (Run& run, const LaneBlock& block)
             Four lanes[4];
 
             for (int i = 0; i < 4; ++i)
-                lanes[i] = loadFour (&run.work.at (frame + i, 0));
+                lanes[i] = loadUnaligned<Four> (&run.work.at (frame + i, 0));
 
             transpose (lanes[0], lanes[1], lanes[2], lanes[3]);
 
             for (int channel = 0; channel < block.numChannels; ++channel)
             {
                 auto* samples = block.data[channel] + run.start + frame;
-                const auto four = loadFour (samples);
+                const auto four = loadUnaligned<Four> (samples);
                 const auto gain = select (four > Four {}, lanes[2 * channel], lanes[2 * channel + 1]);
-                storeFour (samples, four * (dry * (1.0f - gain) + gain));
+                storeUnaligned (samples, four * (dry * (1.0f - gain) + gain));
             }
         }
     }
