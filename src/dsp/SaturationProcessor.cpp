@@ -71,7 +71,9 @@ inline float targetGain (float magnitude, float envelope, float drive)
     return magnitude < 0.0f || std::isnan (gain) ? 1.0f : gain;
 }
 
-float blend (float gain, float mix)
+/** A gain with the mix applied; for one sample, or with a vector type for several. */
+template <typename Gain>
+Gain blend (Gain gain, float mix)
 {
     return (1.0f - mix) * (1.0f - gain) + gain;
 }
@@ -241,8 +243,6 @@ void blendGains (Run& run, const LaneBlock& block)
 #if defined(__GNUC__)
     if constexpr (hasFourFrames)
     {
-        const auto dry = 1.0f - block.mix;
-
         for (; frame + 4 <= run.numFrames; frame += 4)
         {
             Four lanes[4];
@@ -257,7 +257,7 @@ void blendGains (Run& run, const LaneBlock& block)
                 auto* samples = block.data[channel] + run.start + frame;
                 const auto four = loadUnaligned<Four> (samples);
                 const auto gain = select (four > Four {}, lanes[2 * channel], lanes[2 * channel + 1]);
-                storeUnaligned (samples, four * (dry * (1.0f - gain) + gain));
+                storeUnaligned (samples, four * blend (gain, block.mix));
             }
         }
     }
