@@ -127,7 +127,7 @@ struct TypingInAHost : InAHost
     */
     void typeAfter (
         const FocusOrder& order, juce::Point<float> designPlace, const std::string& text, const std::string& expected,
-        const std::function<void()>& beforeDoubleClick = [] {})
+        const std::function<void()>& beforeDoubleClick = [] {}, int attemptsLeft = 3)
     {
         load();
         const auto place = at (designPlace.x, designPlace.y);
@@ -147,9 +147,21 @@ struct TypingInAHost : InAHost
         if (order.before == FocusOrder::takenBetweenClicks)
         {
             moveTo (place);
+            const auto firstPress = juce::Time::getMillisecondCounter();
             pressOnce();
             focusHostsWindow();
             pressOnce();
+
+            // On a loaded machine the host's taking the focus can outlast a double-click, and then the two presses
+            // were two clicks: that order did not happen, so it is tried again.
+            if (juce::Time::getMillisecondCounter() - firstPress
+                    >= (juce::uint32) juce::MouseEvent::getDoubleClickTimeout()
+                && attemptsLeft > 0)
+            {
+                log.reset();
+                unload();
+                return typeAfter (order, designPlace, text, expected, beforeDoubleClick, attemptsLeft - 1);
+            }
         }
         else
         {
