@@ -547,7 +547,7 @@ void JuceFilterHard2::processBlock (float* const* data, int numSamples, ParamSmo
 JuceFilterHard2::SteadyForm JuceFilterHard2::widestSteadyForm()
 {
 #ifdef ZIBILO_HAS_AVX_FORMS
-    return processorHasAvx() ? SteadyForm::eightLanes : SteadyForm::fourLanes;
+    return processorHasAvx ? SteadyForm::eightLanes : SteadyForm::fourLanes;
 #else
     return SteadyForm::fourLanes;
 #endif

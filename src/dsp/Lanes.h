@@ -47,15 +47,13 @@ struct LaneBuffer
 */
 using WideLanes = float __attribute__ ((vector_size (32)));
 
-/** Whether this processor runs AVX, so that a form built for it may be chosen. Asked once. */
-inline bool processorHasAvx()
+/** Whether this processor runs AVX, so that a form built for it may be chosen. Asked once, as the library loads, so
+    that the audio thread never waits for the answer; anything that asks before then is given false, and so a form
+    that every processor runs.
+*/
+inline const bool processorHasAvx = []
 {
-    static const auto hasAvx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-
-    return hasAvx;
-}
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
 #endif

@@ -465,7 +465,7 @@ void SaturationProcessor::processClassicInLanes (float* const* data, int numSamp
     };
 
 #ifdef ZIBILO_HAS_AVX_FORMS
-    if (instructions == Instructions::fastest && processorHasAvx())
+    if (instructions == Instructions::fastest && processorHasAvx)
         return followInLanesWithAvx (std::span (state), block);
 #else
     juce::ignoreUnused (instructions);
