@@ -39,11 +39,11 @@ struct LaneBuffer
 };
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-/** Faster forms built for AVX can stand beside the forms on Lanes. */
+/** Faster forms built for AVX can stand beside the forms on Lanes, to the same bits. */
 #define ZIBILO_HAS_AVX_FORMS 1
 
-/** Eight lanes, for a faster form built for AVX beside a form on Lanes. Its arithmetic is the compiler's own, so it
-    compiles to the instructions of the function it is used in: use it only in one built for AVX and inline there.
+/** Eight lanes for those forms. Its arithmetic is the compiler's own, so it compiles to the instructions of the
+    function it is used in: use it only in one built for AVX and inline there.
 */
 using WideLanes = float __attribute__ ((vector_size (32)));
 

@@ -36,6 +36,7 @@ void pullTowardsSmallest (float* const* rows, int numSamples, float link)
     {
         auto smallest = 1.0f;
 
+        // The order of the vector minimum that this pass stands in for, which keeps the same one of two equal gains.
         for (const auto* row : gains)
             smallest = smallest < row[i] ? smallest : row[i];
 
