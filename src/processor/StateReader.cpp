@@ -1,10 +1,11 @@
 #include "processor/StateReader.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -12,170 +13,423 @@ constexpr std::uint32_t magicNumber = 0x21324356;
 constexpr std::size_t lengthOffset = 4;
 constexpr std::size_t textOffset = 8;
 
-// JUCE's parser recurses once for each level that elements nest, at some 300 bytes of stack a level in a release
-// build; this bound keeps that under 100 kB. A state itself is one element.
-constexpr std::ptrdiff_t mostElements = 256;
+// A state is one element of some 800 bytes. These bounds lie far above anything written, and below what would keep a
+// host waiting or fill its memory.
+constexpr std::size_t longestText = 1 << 20;
+constexpr int deepestNesting = 256;
+constexpr std::size_t mostAttributes = 1024;
 
-// JUCE's parser reads on from each '&' to the next ';', so that its time grows with the square of their number: 200,000
-// of them took half a minute. A state escapes a few characters of its preset path.
-constexpr std::ptrdiff_t mostReferences = 4096;
+// Enough for any character, with leading zeros: "&#1114111;" and "&#x10FFFF;" take 7 and 6.
+constexpr std::size_t mostDecimalDigits = 10;
+constexpr std::size_t mostHexDigits = 8;
+constexpr char32_t lastCharacter = 0x10ffff;
 
-// JUCE's UTF-8 reader steps up to three bytes past the first byte of a sequence, whatever those bytes are.
-constexpr std::size_t longestSequence = 4;
-
-// From a '<' that ends a broken character to the last byte of the character after it: the rest of the first one's
-// step, and all of the second.
-constexpr std::size_t farthestNextCharacter = 2 * longestSequence - 1;
-
-/** Whether JUCE's reader may take a byte for the ASCII character c, below '@'. Past a broken character it can land
-    anywhere; a byte of a sequence that it reads on its own, or that ends one written too long or cut short, gives the
-    character its low bits.
+//==============================================================================
+/** The well-formed UTF-8 sequences by their first byte: how long each is, and the range of its second byte, which
+    is narrower after some first bytes, so that no form is overlong, a surrogate or past the last character.
 */
-bool mayReadAs (char byte, char c)
+struct Lead
 {
-    return (byte & 0x7f) == c;
-}
+    unsigned char first, last;
+    std::size_t length;
+    unsigned char lowestSecond, highestSecond;
+};
 
-bool mayReadAsDigit (char byte)
-{
-    return std::isdigit (byte & 0x7f) != 0;
-}
+constexpr Lead leads[] { { 0xc2, 0xdf, 2, 0x80, 0xbf }, { 0xe0, 0xe0, 3, 0xa0, 0xbf }, { 0xe1, 0xec, 3, 0x80, 0xbf },
+                         { 0xed, 0xed, 3, 0x80, 0x9f }, { 0xee, 0xef, 3, 0x80, 0xbf }, { 0xf0, 0xf0, 4, 0x90, 0xbf },
+                         { 0xf1, 0xf3, 4, 0x80, 0xbf }, { 0xf4, 0xf4, 4, 0x80, 0x8f } };
 
-/** Whether JUCE's strings would measure a character of the text in fewer bytes than it takes, or take it for the end:
-    a character written in more bytes than it needs, or a byte that reads as zero. A string made of it writes past its
-    memory.
-*/
-bool isMismeasured (std::string_view text)
+/** The character that a well-formed UTF-8 sequence at the start of the bytes encodes, and its length. */
+std::optional<std::pair<char32_t, std::size_t>> decodeSequence (std::string_view bytes)
 {
-    for (juce::CharPointer_UTF8 character (text.data()); character.getAddress() < text.data() + text.size();)
+    const auto byte = [&bytes] (std::size_t index) { return (unsigned char) bytes[index]; };
+
+    if (byte (0) < 0x80)
+        return std::pair { (char32_t) byte (0), std::size_t { 1 } };
+
+    const auto* lead = std::ranges::find_if (leads, [first = byte (0)] (const Lead& l)
+                                             { return first >= l.first && first <= l.last; });
+
+    if (lead == std::end (leads) || bytes.size() < lead->length || byte (1) < lead->lowestSecond
+        || byte (1) > lead->highestSecond)
+        return std::nullopt;
+
+    char32_t character = byte (0) & (0x7fu >> lead->length);
+
+    for (std::size_t index = 1; index < lead->length; ++index)
     {
-        const auto* start = character.getAddress();
-        const auto c = character.getAndAdvance();
+        if ((byte (index) & 0xc0) != 0x80)
+            return std::nullopt;
 
-        if ((std::size_t) (character.getAddress() - start) != juce::CharPointer_UTF8::getBytesRequiredFor (c)
-            || (c == 0 && *start != 0))
-            return true;
+        character = (character << 6) | (byte (index) & 0x3fu);
     }
 
-    return false;
+    return std::pair { character, lead->length };
 }
 
-/** Whether the elements could nest deeper than JUCE's parser can recurse. Each element it opens, in the text or in an
-    entity name that it reads as markup (a part of the text), begins at a character read as '<'.
+/** The text as characters. A byte that begins no well-formed sequence is the Latin-1
+    character of its value, as a text editor that saved the file in Latin-1 meant it.
 */
-bool mayNestTooDeep (std::string_view text)
+std::u32string decode (std::string_view bytes)
 {
-    return std::ranges::count_if (text, [] (char byte) { return mayReadAs (byte, '<'); }) > mostElements;
-}
+    std::u32string characters;
+    characters.reserve (bytes.size());
 
-/** Whether there are so many references that JUCE's parser would keep the host waiting. */
-bool hasTooManyReferences (std::string_view text)
-{
-    return std::ranges::count_if (text, [] (char byte) { return mayReadAs (byte, '&'); }) > mostReferences;
-}
-
-/** Whether a document type declares an entity, which JUCE's parser expands, and the entities inside it, without a
-    limit. It finds the declaration with a comparison blind to case; this one is JUCE's own, made at every byte.
-*/
-bool declaresEntity (std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size(); ++at)
-        if (juce::CharPointer_UTF8 (text.data() + at).compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("<!ENTITY"), 8)
-            == 0)
-            return true;
-
-    return false;
-}
-
-/** Whether a processing instruction may stand inside an element, where text after it sends JUCE's parser back to
-    before the instruction for ever. The declaration comes before any element.
-*/
-bool hasInstructionAfterTheFirstTag (std::string_view text)
-{
-    auto isFirst = true;
-
-    for (std::size_t at = 0; at < text.size(); ++at)
+    while (! bytes.empty())
     {
-        if (! mayReadAs (text[at], '<') || std::exchange (isFirst, false))
-            continue;
-
-        const auto isPlain = text[at] == '<' && at + 1 < text.size() && (text[at + 1] & 0x80) == 0;
-        const auto end = std::min (text.size(), at + 1 + (isPlain ? 1 : farthestNextCharacter));
-
-        if (std::any_of (text.begin() + (std::ptrdiff_t) at + 1, text.begin() + (std::ptrdiff_t) end,
-                         [] (char byte) { return mayReadAs (byte, '?'); }))
-            return true;
+        const auto sequence = decodeSequence (bytes);
+        const auto [character, length] = sequence.value_or (std::pair { (char32_t) (unsigned char) bytes[0], 1 });
+        characters += character;
+        bytes.remove_prefix (length);
     }
 
-    return false;
+    return characters;
 }
 
-/** Whether the text ends inside a hexadecimal character reference, where JUCE's parser steps over the end of the text
-    (and asserts, in a build with assertions). The text ends at its first zero byte.
-*/
-bool endsInHexReference (std::string_view text)
+//==============================================================================
+bool isSpace (char32_t c)
 {
-    text = text.substr (0, text.find ('\0'));
-    auto at = text.size();
-
-    while (at > 0 && (std::isxdigit ((unsigned char) text[at - 1]) || mayReadAsDigit (text[at - 1])))
-        --at;
-
-    return at >= 3 && (text[at - 1] == 'x' || text[at - 1] == 'X') && mayReadAs (text[at - 2], '#')
-           && mayReadAs (text[at - 3], '&');
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameCharacter (juce::juce_wchar c)
+bool isNameStart (char32_t c)
 {
-    // JUCE's parser leaves 128 to 159 out of its table of name characters, and above them asks the locale.
-    return (c < 128 || c >= 160)
-           && (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.');
-}
-
-/** Whether an '=' and a quote follow, across white space: what makes JUCE's parser take a name for an attribute's. */
-bool isFollowedByValue (juce::CharPointer_UTF8 afterName)
-{
-    afterName.incrementToEndOfWhitespace();
-
-    if (*afterName != '=')
-        return false;
-
-    (++afterName).incrementToEndOfWhitespace();
-    return *afterName == '"' || *afterName == '\'';
-}
-
-/** Whether a '<' comes before the byte, across white space: what makes JUCE's parser take a name for a tag's. */
-bool followsOpening (std::string_view text, std::size_t at)
-{
-    while (at > 0 && juce::CharacterFunctions::isWhitespace (text[at - 1]))
-        --at;
-
-    return at > 0 && mayReadAs (text[at - 1], '<');
-}
-
-/** Whether a name that JUCE's parser would take for a tag's or an attribute's is one that XML does not allow, such as
-    "1x": JUCE asserts on it, in a build with assertions. A name begins after a byte that is no part of one.
-*/
-bool hasNameJuceAssertsOn (std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size(); ++at)
+    const struct
     {
-        if (at > 0 && (isNameCharacter ((unsigned char) text[at - 1]) || (text[at - 1] & 0x80) != 0))
-            continue;
+        char32_t first, last;
+    } ranges[] { { ':', ':' },       { 'A', 'Z' },       { '_', '_' },       { 'a', 'z' },
+                 { 0xc0, 0xd6 },     { 0xd8, 0xf6 },     { 0xf8, 0x2ff },    { 0x370, 0x37d },
+                 { 0x37f, 0x1fff },  { 0x200c, 0x200d }, { 0x2070, 0x218f }, { 0x2c00, 0x2fef },
+                 { 0x3001, 0xd7ff }, { 0xf900, 0xfdcf }, { 0xfdf0, 0xfffd }, { 0x10000, 0xeffff } };
 
-        const juce::CharPointer_UTF8 start (text.data() + at);
-        auto end = start;
+    return std::any_of (std::begin (ranges), std::end (ranges),
+                        [c] (const auto& range) { return c >= range.first && c <= range.last; });
+}
 
-        while (isNameCharacter (*end))
-            ++end;
+bool isNameCharacter (char32_t c)
+{
+    return isNameStart (c) || c == '-' || c == '.' || c == 0xb7 || (c >= '0' && c <= '9') || (c >= 0x300 && c <= 0x36f)
+           || (c >= 0x203f && c <= 0x2040);
+}
 
-        if (end != start && (followsOpening (text, at) || isFollowedByValue (end))
-            && ! juce::XmlElement::isValidXmlName (juce::String (start, end)))
-            return true;
+bool isCharacter (char32_t c)
+{
+    return c > 0 && c <= lastCharacter && (c < 0xd800 || c > 0xdfff);
+}
+
+juce::String toString (std::u32string_view characters)
+{
+    const std::u32string terminated (characters);
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (terminated.c_str())));
+}
+
+//==============================================================================
+/** One pass over the text. Every step either moves on or refuses, and nothing is looked at twice. */
+class Reader
+{
+public:
+    explicit Reader (std::u32string_view textToRead) : text (textToRead) {}
+
+    std::unique_ptr<juce::XmlElement> readDocument()
+    {
+        if (! skipProlog() || ! lookingAt (U"<") || lookingAt (U"<!"))
+            return nullptr;
+
+        auto root = readStartTag (true);
+
+        if (root.ending == Ending::damaged)
+            return nullptr;
+
+        if (root.ending == Ending::open && ! skipContent())
+            return nullptr;
+
+        return makeElement (root);
     }
 
-    return false;
-}
+private:
+    enum class Ending
+    {
+        empty,   ///< "/>"
+        open,    ///< ">", and its content follows.
+        cut,     ///< The text ended, or a value had no quotes: the reading stops there.
+        damaged, ///< Anything else.
+    };
+
+    struct Attribute
+    {
+        std::u32string name, value;
+    };
+
+    struct StartTag
+    {
+        std::u32string name;
+        std::vector<Attribute> attributes;
+        Ending ending = Ending::damaged;
+    };
+
+    static std::unique_ptr<juce::XmlElement> makeElement (const StartTag& tag)
+    {
+        auto element = std::make_unique<juce::XmlElement> (toString (tag.name));
+        std::unordered_set<std::u32string> seen;
+
+        for (const auto& [name, value] : tag.attributes)
+            if (seen.insert (name).second)
+                element->setAttribute (juce::Identifier (toString (name)), toString (value));
+
+        return element;
+    }
+
+    bool atEnd() const { return at == text.size(); }
+    char32_t next() const { return atEnd() ? 0 : text[at]; }
+    bool lookingAt (std::u32string_view start) const { return text.substr (at).starts_with (start); }
+
+    bool skipPast (std::u32string_view end)
+    {
+        const auto found = text.find (end, at);
+
+        if (found == std::u32string_view::npos)
+            return false;
+
+        at = found + end.size();
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (! atEnd() && isSpace (text[at]))
+            ++at;
+    }
+
+    /** White space, comments and processing instructions, the XML declaration among them, before the root. */
+    bool skipProlog()
+    {
+        for (skipSpace();; skipSpace())
+        {
+            if (lookingAt (U"<!--"))
+            {
+                if (! skipPast (U"-->"))
+                    return false;
+            }
+            else if (lookingAt (U"<?"))
+            {
+                if (! skipPast (U"?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    std::optional<std::u32string> readName()
+    {
+        const auto start = at;
+
+        while (! atEnd() && isNameCharacter (text[at]))
+            ++at;
+
+        if (at == start || ! isNameStart (text[start]))
+            return std::nullopt;
+
+        return std::u32string (text.substr (start, at - start));
+    }
+
+    /** A character reference or one of the five named ones, from its '&'. Nothing else may follow an '&'. */
+    std::optional<char32_t> readReference()
+    {
+        ++at;
+
+        // JUCE's writer writes these in lower case; its reader, and so a hand edit, takes any case.
+        const struct
+        {
+            std::u32string_view name;
+            char32_t character;
+        } named[] { { U"amp;", '&' }, { U"lt;", '<' }, { U"gt;", '>' }, { U"quot;", '"' }, { U"apos;", '\'' } };
+
+        for (const auto& [name, character] : named)
+        {
+            const auto candidate = text.substr (at, name.size());
+
+            if (std::ranges::equal (candidate, name, [] (char32_t a, char32_t b) { return lowerCase (a) == b; }))
+            {
+                at += name.size();
+                return character;
+            }
+        }
+
+        if (next() != '#')
+            return std::nullopt;
+
+        ++at;
+        const auto isHex = next() == 'x' || next() == 'X';
+        at += isHex ? 1 : 0;
+
+        const auto base = isHex ? 16u : 10u;
+        const auto mostDigits = isHex ? mostHexDigits : mostDecimalDigits;
+        std::uint64_t value = 0;
+        std::size_t digits = 0;
+
+        for (; digits <= mostDigits && ! atEnd() && digitValue (text[at]) < base; ++digits, ++at)
+            value = value * base + digitValue (text[at]);
+
+        if (digits == 0 || digits > mostDigits || next() != ';' || value > lastCharacter
+            || ! isCharacter ((char32_t) value))
+            return std::nullopt;
+
+        ++at;
+        return (char32_t) value;
+    }
+
+    static char32_t lowerCase (char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+    static unsigned digitValue (char32_t c)
+    {
+        if (c >= '0' && c <= '9')
+            return (unsigned) (c - '0');
+
+        if (lowerCase (c) >= 'a' && lowerCase (c) <= 'f')
+            return (unsigned) (lowerCase (c) - 'a' + 10);
+
+        return 16;
+    }
+
+    /** From the opening quote to past the closing one. Any character but the quote may stand inside, '<' too. */
+    std::optional<std::u32string> readQuotedValue()
+    {
+        const auto quote = text[at++];
+        std::u32string value;
+
+        for (;;)
+        {
+            if (atEnd())
+                return std::nullopt;
+
+            if (text[at] == quote)
+            {
+                ++at;
+                return value;
+            }
+
+            if (text[at] == '&')
+            {
+                const auto character = readReference();
+
+                if (! character)
+                    return std::nullopt;
+
+                value += *character;
+            }
+            else
+            {
+                value += text[at++];
+            }
+        }
+    }
+
+    /** From a '<' that begins a start tag. The attributes are kept only where they are wanted. */
+    StartTag readStartTag (bool keepAttributes)
+    {
+        StartTag tag;
+        ++at;
+        skipSpace();
+
+        if (auto name = readName())
+            tag.name = std::move (*name);
+        else
+            return tag;
+
+        for (;;)
+        {
+            skipSpace();
+
+            if (atEnd())
+            {
+                tag.ending = Ending::cut;
+                return tag;
+            }
+
+            if (lookingAt (U"/>") || lookingAt (U">"))
+            {
+                tag.ending = lookingAt (U">") ? Ending::open : Ending::empty;
+                at += tag.ending == Ending::open ? 1 : 2;
+                return tag;
+            }
+
+            auto name = readName();
+            skipSpace();
+
+            if (! name || next() != '=')
+                return tag;
+
+            ++at;
+            skipSpace();
+
+            if (next() != '"' && next() != '\'')
+            {
+                tag.ending = Ending::cut;
+                return tag;
+            }
+
+            auto value = readQuotedValue();
+
+            if (! value || (keepAttributes && tag.attributes.size() == mostAttributes))
+                return tag;
+
+            if (keepAttributes)
+                tag.attributes.push_back ({ std::move (*name), std::move (*value) });
+        }
+    }
+
+    /** The content of the root, after its start tag, to past its end tag. */
+    bool skipContent()
+    {
+        for (auto depth = 1; depth > 0;)
+        {
+            if (atEnd())
+                return false;
+
+            if (lookingAt (U"<!--") || lookingAt (U"<![CDATA[") || lookingAt (U"<?"))
+            {
+                const auto end = lookingAt (U"<!--") ? U"-->" : lookingAt (U"<?") ? U"?>" : U"]]>";
+
+                if (! skipPast (end))
+                    return false;
+            }
+            else if (lookingAt (U"</"))
+            {
+                if (! skipPast (U">"))
+                    return false;
+
+                --depth;
+            }
+            else if (lookingAt (U"<"))
+            {
+                const auto ending = readStartTag (false).ending;
+
+                if (ending != Ending::empty && ending != Ending::open)
+                    return false;
+
+                if (ending == Ending::open && ++depth > deepestNesting)
+                    return false;
+            }
+            else if (next() == '&')
+            {
+                if (! readReference())
+                    return false;
+            }
+            else
+            {
+                ++at;
+            }
+        }
+
+        return true;
+    }
+
+    std::u32string_view text;
+    std::size_t at = 0;
+};
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size)
@@ -190,25 +444,13 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
     if (length <= 0)
         return nullptr;
 
-    // Whatever the bytes, as getXmlFromBinary() takes them, with zeros behind them for JUCE's reader to step onto.
-    std::string text (bytes + textOffset, std::min ((std::size_t) length, size - textOffset));
-    const auto textLength = text.size();
-    text.append (longestSequence, '\0');
-    const std::string_view view (text.data(), textLength);
+    // As getXmlFromBinary() takes the text: as long as the length says, or as the bytes reach, up to a zero byte.
+    std::string_view text (bytes + textOffset, std::min ((std::size_t) length, size - textOffset));
+    text = text.substr (0, text.find ('\0'));
 
-    if (isMismeasured (view) || mayNestTooDeep (view) || hasTooManyReferences (view) || declaresEntity (view)
-        || hasInstructionAfterTheFirstTag (view) || endsInHexReference (view) || hasNameJuceAssertsOn (view))
+    if (text.size() > longestText)
         return nullptr;
 
-    const auto* start = text.data();
-    auto element =
-        juce::parseXML (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + text.size())));
-
-    // A value may begin inside a character, where JUCE's strings measure short again.
-    for (int index = 0; element != nullptr && index < element->getNumAttributes(); ++index)
-        if (const auto* value = element->getAttributeValue (index).toRawUTF8();
-            isMismeasured ({ value, std::strlen (value) }))
-            return nullptr;
-
-    return element;
+    const auto characters = decode (text);
+    return Reader (characters).readDocument();
 }

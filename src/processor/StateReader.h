@@ -2,12 +2,19 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reads the bytes that juce::AudioProcessor::copyXmlToBinary() writes, whoever wrote them. Returns the root element as
-    JUCE's parser reads the text, or null if the bytes are damaged. Any thread.
+/** Reads the bytes that juce::AudioProcessor::copyXmlToBinary() writes, whoever wrote them. Returns the root element
+    with its attributes, or null if the bytes are damaged. Any thread.
 
-    JUCE's parser decides what the text holds. Before it runs, a few scans of the bytes, none of them a grammar, refuse
-    what the parser cannot survive: more tags than its stack can nest, entities that it would expand for ever, text on
-    which it goes round for ever or runs past the end, and names and characters on which JUCE asserts or its strings
-    write past their memory. Each scan assumes the worst of a byte that a broken character lets JUCE's reader misread.
+    The text is read by a small XML reader of our own, in one pass, in time and memory that grow with the text's length
+    alone, whatever the bytes: a state comes from projects and preset files that anybody may have written. It reads
+    what JUCE's writer writes and what a person may make of it by hand, as JUCE's own parser reads both:
+    - a byte that begins no well-formed UTF-8 character is the Latin-1 character of its value;
+    - a text cut off between two of the root's attributes keeps the attributes before the cut, and so does a value
+      without quotes, before which the reading stops;
+    - the root's first attribute of a name counts, and its children, their text, comments, processing instructions and
+      CDATA sections are read over and dropped; an end tag closes the element open, whatever it names.
+    It refuses a document type (which would declare entities), a reference other than the five named ones and a
+    numeric one, a name that XML does not allow, a text longer than 1 MB, elements nested more than 256 deep and a
+    root of more than 1024 attributes.
 */
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size);

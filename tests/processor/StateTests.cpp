@@ -80,14 +80,14 @@ TEST_F (State, IsReadLeniently)
                 { R"(<Z Saturation="1e300"/>)", Slot::saturation, 1.0f },
                 { R"(<Z Bypass="-3"/>)", Slot::bypass, 0.0f },
                 { R"(<Z FilterSaturatio="7"/>)", Slot::filterSat, 1.0f },
-                { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&x;<![CDATA[<a>]]><!-- <a> --></a></Z>junk", Slot::mix,
-                  0.25f },
+                { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&amp;<![CDATA[<a>]]><?x?>t<!-- <a> --></a></Z>junk",
+                  Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 80) + "</Z>", Slot::mix, 0.25f },
-                { R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)", Slot::mix, 0.25f },
+                { R"(<Z Mix="0.25" Mix="0.5" New="&#1;&#x10FFFF;&LT;"/>)", Slot::mix, 0.25f },
+                { R"(<Z Mix="0.25">)" + repeated ("<a>", 255) + repeated ("</a>", 255) + "</Z>", Slot::mix, 0.25f },
                 { R"(<?xml version="1.0" encoding="ISO-8859-1"?><Z Mix="0.25"/>)", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25" )", Slot::mix, 0.25f },
                 { R"(<Z Mix=0.25/>)", Slot::mix, 1.0f },
-                // JUCE's reader takes the 0xC9 and the space after it for one character of white space.
                 { "<Z\xc9 Mix='0.25'/>", Slot::mix, 0.25f } };
 
     for (const auto& [text, slot, value] : cases)
@@ -105,15 +105,20 @@ TEST_F (State, IsReadLeniently)
     EXPECT_EQ (processor.valueOf (Slot::mix), 0.75f);
 }
 
-TEST_F (State, IsReadAsJucesParserReadsAHandEdit)
+TEST_F (State, IsReadAsAHandEditMeantIt)
 {
-    // A text editor that saved the path in Latin-1. JUCE's reader steps over the two bytes after the 0xEB, the
-    // ampersand among them, and so keeps "&amp;" as it stands.
+    // A text editor that saved the path in Latin-1.
     const auto at = handWritten.find ("&#235;");
     load (handWritten.substr (0, at) + '\xeb' + handWritten.substr (at + std::strlen ("&#235;")));
 
     EXPECT_EQ (processor.getValues(), handWrittenValues);
-    EXPECT_EQ (processor.getPresetPath().toStdString(), "/a/Zo\xeb &amp; I.zblopreset");
+    EXPECT_EQ (processor.getPresetPath(), handWrittenPath);
+
+    // Bytes that are no UTF-8, wherever they stand, are Latin-1 too.
+    load ("<Z\xff PresetPath=\"\xc0\xbc\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\"/>");
+    EXPECT_EQ (processor.getPresetPath(),
+               juce::String (juce::CharPointer_UTF8 ("\xc3\x80\xc2\xbc\xc3\xad\xc2\xa0\xc2\x80"
+                                                     "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80\xc3\xa2\xc2\x82")));
 
     // A file that ends after the last parameter. Without "VersionNum" the knee is read the old way round.
     const auto fullText = stateBytes (handWritten);
@@ -144,30 +149,75 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          stateBytes (R"(<Z Mix="0.25" Kn)"),
                                          stateBytes (R"(<Z Mix="0.2)"),
                                          stateBytes (R"(<Z Mix="0.25"><a></Z>)"),
-                                         stateBytes ("<Z PresetPath=\"\xff\"/>"),
                                          stateBytes (repeated ("<a>", 200000) + repeated ("</a>", 200000)),
-                                         stateBytes (repeated ("<a b='</a>'><!-- </a> -->", 200000)
-                                                     + repeated ("</a>", 200000)),
-                                         // Where JUCE's parser reads past the "</a>", inside an entity or a character.
-                                         stateBytes ("<Z>" + repeated ("<a>&x</a>;", 200000) + "</Z>"),
-                                         stateBytes ("<Z>" + repeated ("<a>\xf0</a>", 200000) + "</Z>"),
-                                         // JUCE's parser takes half a minute over it.
-                                         stateBytes ("<Z Mix=\"0.25\">" + repeated ("&", 200000) + "</Z>"),
-                                         // JUCE's parser goes round for ever, asserts, or writes past a string.
-                                         stateBytes (R"(<Z Mix="0.25"><?x?>text</Z>)"),
+                                         stateBytes (R"(<Z Mix="0.25">)" + repeated ("<a>", 256)
+                                                     + repeated ("</a>", 256) + "</Z>"),
+                                         stateBytes (R"(<Z Mix="0.25"><a></a)"),
+                                         stateBytes (R"(<Z Mix="0.25"><!-- a)"),
+                                         stateBytes (R"(<Z Mix="0.25"><![CDATA[)"),
+                                         stateBytes (R"(<Z Mix="0.25"><?x)"),
+                                         stateBytes (R"(<Z Mix="0.25"><a b=c/></Z>)"),
+                                         stateBytes (R"(<Z Mix="0.25"><!x></Z>)"),
                                          stateBytes (R"(<Z Mix="0.25" 1x="2"/>)"),
-                                         stateBytes (R"(<Z Mix="0.25" New="&#x1)"),
-                                         stateBytes ("<Z Mix=\"0.25\" PresetPath=\"\xc0\xbc\"/>"),
-                                         // JUCE's parser expands these entities forever, the first in a loop.
-                                         stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "ab;&">]><Z Mix="0.25" New="&e;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" x="2" %/>)"),
+                                         stateBytes (R"(<Z Mix="0.25"><1x/></Z>)"),
+                                         stateBytes (R"(<?xml version="1.0"<Z Mix="0.25"/>)"),
+                                         stateBytes (R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)"),
+                                         stateBytes ("<!DOCTYPE$\xa0Z><Z x=\"&;"),
                                          stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "x&e;">]><Z Mix="0.25" New="&e;"/>)"),
-                                         stateBytes (R"(<!DOCTYPE Z [<!entity e "x&e;">]><Z Mix="0.25" New="&e;"/>)") };
+                                         // Only the five named references and the numeric ones, of characters.
+                                         stateBytes (R"(<Z Mix="0.25" New="&x;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="a & b"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25">&x;</Z>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#0;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#xD800;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#x110000;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#x000000041;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#65"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#x;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#x1)"),
+                                         stateBytes ("<Z i=\"&\xfd\xfdmm\xfdmm\xfd\xfd;\"/>"),
+                                         stateBytes ("<Z k=\"&\xbb\xbb"),
+                                         stateBytes ("<Z Mix=\"0.25\">" + repeated ("&", 200000) + "</Z>"),
+                                         stateBytes ("<Z" + repeated (" a=''", 1025) + "/>"),
+                                         stateBytes ("<Z Mix=\"0.25\" New=\"" + std::string (1 << 20, 'a') + "\"/>") };
 
     for (const auto& bytes : rejected)
     {
         load (handWritten);
         restore (processor, bytes);
         EXPECT_EQ (stateOf (processor), stateBytes (handWritten)) << "case " << &bytes - rejected;
+    }
+}
+
+TEST_F (State, IsReadInTimeThatGrowsWithItsLengthAlone)
+{
+    constexpr auto megabyte = 1 << 20;
+    const auto filled = [] (std::string text, const std::string& filling)
+    {
+        while (text.size() + filling.size() <= megabyte)
+            text += filling;
+
+        return text;
+    };
+
+    const std::string texts[] { filled ("<Z", " a=''"),
+                                filled ("<Z Mix='0.25' a='", "&amp;"),
+                                filled ("<Z>" + repeated ("&", 4000), "x"),
+                                filled ("<Z>", "<a/><!-- -->&#x41;<![CDATA[]]>"),
+                                filled ("<Z>" + repeated ("<a>", 255), "</a><a>"),
+                                filled ("", "<!--"),
+                                filled ("<Z>", "</"),
+                                filled ("<Z a='", "\xfd\xff\xc3") };
+
+    for (const auto& text : texts)
+    {
+        const auto bytes = stateBytes (text);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        restore (processor, bytes);
+
+        // A tenth of a second: several times what a sanitizer's build takes.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0) << text.substr (0, 40);
     }
 }
 
