@@ -4,6 +4,7 @@
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
 #include "processor/SmallFile.h"
+#include "processor/Utf8OrLatin1.h"
 #include "processor/Version.h"
 
 #include <curl/curl.h>
@@ -99,7 +100,11 @@ struct Lines
 {
     std::string version, update, notice;
 
-    NewestVersionInfo toInfo() const { return { VersionChecker::getVersionIntFromString (version), update, notice }; }
+    NewestVersionInfo toInfo() const
+    {
+        return { VersionChecker::getVersionIntFromString (version), Utf8OrLatin1::toUtf8 (update),
+                 Utf8OrLatin1::toUtf8 (notice) };
+    }
 };
 
 /** A reply's carriage returns are dropped, and its lines after the third are joined to it. */
@@ -122,7 +127,7 @@ Lines splitReply (std::string_view text)
 /** The cache's lines end in CR LF, LF or CR, and any after the third are not ours. What was written reads back the
     same, because a reply's lines hold neither character.
 */
-Lines readCache (std::string_view text)
+Lines splitCache (std::string_view text)
 {
     Lines lines;
 
@@ -184,7 +189,7 @@ NewestVersionInfo VersionChecker::getNewestVersion()
 
     if (const auto [kind, read] = SmallFile::read (cache, longestCache);
         kind == SmallFile::Kind::regular && isFresh (read.lastModified))
-        return readCache (read.contents).toInfo();
+        return readCache (read.contents);
 
     // An empty cache is a valid one, so after a failure the server is left alone for half a day too.
     std::ignore = replaceFile (cache, "");
@@ -208,6 +213,16 @@ NewestVersionInfo VersionChecker::getNewestVersion()
 
     result.set_value (lines);
     return toInfo (lines);
+}
+
+NewestVersionInfo VersionChecker::readReply (std::string_view reply)
+{
+    return splitReply (reply).toInfo();
+}
+
+NewestVersionInfo VersionChecker::readCache (std::string_view cache)
+{
+    return splitCache (cache).toInfo();
 }
 
 int VersionChecker::getVersionIntFromString (std::string_view version)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 
 struct NewestVersionInfo
 {
@@ -26,6 +27,15 @@ public:
         failure gives an empty result.
     */
     static NewestVersionInfo getNewestVersion();
+
+    /** What a reply of the update server says: its first line is the newest version, its second the text for users of
+        an older one, and the rest the notice. The texts are UTF-8 whatever the bytes, with a stray byte read as
+        Latin-1.
+    */
+    static NewestVersionInfo readReply (std::string_view reply);
+
+    /** What the cache file says, which holds the reply's three lines. Read the same way. */
+    static NewestVersionInfo readCache (std::string_view cache);
 
     /** "1.1.6" gives 1001006. A text without digits, or a version too large for the number, gives 0. */
     static int getVersionIntFromString (std::string_view version);

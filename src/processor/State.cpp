@@ -19,7 +19,9 @@ juce::String attributeNameOf (const juce::AudioProcessorParameter& parameter)
 
 float readValue (const juce::XmlElement& state, const juce::AudioProcessorParameter& parameter)
 {
-    const auto stored = state.getDoubleAttribute (attributeNameOf (parameter), parameter.getDefaultValue());
+    const auto name = attributeNameOf (parameter);
+    const auto stored =
+        state.hasAttribute (name) ? readStateNumber (state.getStringAttribute (name)) : parameter.getDefaultValue();
     const auto value = std::isfinite (stored) ? (float) std::clamp (stored, 0.0, 1.0) : parameter.getDefaultValue();
 
     // In states from before the version attribute, the knee runs the other way.

@@ -1,5 +1,7 @@
 #include "processor/StateReader.h"
 
+#include "processor/Utf8OrLatin1.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -23,68 +25,6 @@ constexpr std::size_t mostAttributes = 1024;
 constexpr std::size_t mostDecimalDigits = 10;
 constexpr std::size_t mostHexDigits = 8;
 constexpr char32_t lastCharacter = 0x10ffff;
-
-//==============================================================================
-/** The well-formed UTF-8 sequences by their first byte: how long each is, and the range of its second byte, which
-    is narrower after some first bytes, so that no form is overlong, a surrogate or past the last character.
-*/
-struct Lead
-{
-    unsigned char first, last;
-    std::size_t length;
-    unsigned char lowestSecond, highestSecond;
-};
-
-constexpr Lead leads[] { { 0xc2, 0xdf, 2, 0x80, 0xbf }, { 0xe0, 0xe0, 3, 0xa0, 0xbf }, { 0xe1, 0xec, 3, 0x80, 0xbf },
-                         { 0xed, 0xed, 3, 0x80, 0x9f }, { 0xee, 0xef, 3, 0x80, 0xbf }, { 0xf0, 0xf0, 4, 0x90, 0xbf },
-                         { 0xf1, 0xf3, 4, 0x80, 0xbf }, { 0xf4, 0xf4, 4, 0x80, 0x8f } };
-
-/** The character that a well-formed UTF-8 sequence at the start of the bytes encodes, and its length. */
-std::optional<std::pair<char32_t, std::size_t>> decodeSequence (std::string_view bytes)
-{
-    const auto byte = [&bytes] (std::size_t index) { return (unsigned char) bytes[index]; };
-
-    if (byte (0) < 0x80)
-        return std::pair { (char32_t) byte (0), std::size_t { 1 } };
-
-    const auto* lead = std::ranges::find_if (leads, [first = byte (0)] (const Lead& l)
-                                             { return first >= l.first && first <= l.last; });
-
-    if (lead == std::end (leads) || bytes.size() < lead->length || byte (1) < lead->lowestSecond
-        || byte (1) > lead->highestSecond)
-        return std::nullopt;
-
-    char32_t character = byte (0) & (0x7fu >> lead->length);
-
-    for (std::size_t index = 1; index < lead->length; ++index)
-    {
-        if ((byte (index) & 0xc0) != 0x80)
-            return std::nullopt;
-
-        character = (character << 6) | (byte (index) & 0x3fu);
-    }
-
-    return std::pair { character, lead->length };
-}
-
-/** The text as characters. A byte that begins no well-formed sequence is the Latin-1
-    character of its value, as a text editor that saved the file in Latin-1 meant it.
-*/
-std::u32string decode (std::string_view bytes)
-{
-    std::u32string characters;
-    characters.reserve (bytes.size());
-
-    while (! bytes.empty())
-    {
-        const auto sequence = decodeSequence (bytes);
-        const auto [character, length] = sequence.value_or (std::pair { (char32_t) (unsigned char) bytes[0], 1 });
-        characters += character;
-        bytes.remove_prefix (length);
-    }
-
-    return characters;
-}
 
 //==============================================================================
 bool isSpace (char32_t c)
@@ -115,12 +55,6 @@ bool isNameCharacter (char32_t c)
 bool isCharacter (char32_t c)
 {
     return c > 0 && c <= lastCharacter && (c < 0xd800 || c > 0xdfff);
-}
-
-juce::String toString (std::u32string_view characters)
-{
-    const std::u32string terminated (characters);
-    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (terminated.c_str())));
 }
 
 //==============================================================================
@@ -169,12 +103,13 @@ private:
 
     static std::unique_ptr<juce::XmlElement> makeElement (const StartTag& tag)
     {
-        auto element = std::make_unique<juce::XmlElement> (toString (tag.name));
+        auto element = std::make_unique<juce::XmlElement> (Utf8OrLatin1::toString (tag.name));
         std::unordered_set<std::u32string> seen;
 
         for (const auto& [name, value] : tag.attributes)
             if (seen.insert (name).second)
-                element->setAttribute (juce::Identifier (toString (name)), toString (value));
+                element->setAttribute (juce::Identifier (Utf8OrLatin1::toString (name)),
+                                       Utf8OrLatin1::toString (value));
 
         return element;
     }
@@ -451,6 +386,35 @@ std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_
     if (text.size() > longestText)
         return nullptr;
 
-    const auto characters = decode (text);
+    const auto characters = Utf8OrLatin1::decode (text);
     return Reader (characters).readDocument();
+}
+
+double readStateNumber (const juce::String& text)
+{
+    constexpr std::size_t mostExponentDigits = 4;
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+    auto number = text.toStdString();
+
+    for (std::size_t at = 0; at < number.size(); ++at)
+    {
+        if (number[at] != 'e' && number[at] != 'E')
+            continue;
+
+        auto digits = at + 1 + (number[at + 1] == '+' || number[at + 1] == '-' ? 1 : 0);
+
+        while (digits < number.size() && number[digits] == '0')
+            ++digits;
+
+        auto end = digits;
+
+        while (end < number.size() && isDigit (number[end]))
+            ++end;
+
+        if (end - digits > mostExponentDigits)
+            number.replace (digits, end - digits, mostExponentDigits, '9');
+    }
+
+    return juce::String (number).getDoubleValue();
 }

@@ -78,6 +78,8 @@ TEST_F (State, IsReadLeniently)
                 { R"(<Z Mix="-inf"/>)", Slot::mix, 1.0f },
                 { R"(<Z Saturation="1e999"/>)", Slot::saturation, 0.0f },
                 { R"(<Z Saturation="1e300"/>)", Slot::saturation, 1.0f },
+                { R"(<Z Saturation="1e99999999999"/>)", Slot::saturation, 0.0f },
+                { R"(<Z Mix="5e-0000000000000000000001"/>)", Slot::mix, 0.5f },
                 { R"(<Z Bypass="-3"/>)", Slot::bypass, 0.0f },
                 { R"(<Z FilterSaturatio="7"/>)", Slot::filterSat, 1.0f },
                 { "<!-- a --><Z\n New = '>' Mix='0.25'><a b='/>'>&amp;<![CDATA[<a>]]><?x?>t<!-- <a> --></a></Z>junk",

@@ -1,0 +1,47 @@
+// Feeds the state reader any bytes: once as they come, so that the header is tried too, and once as the text behind a
+// sound header. What it gives back is used as a restore uses it.
+
+#include "processor/StateReader.h"
+
+namespace
+{
+void use (const juce::XmlElement& state)
+{
+    for (int index = 0; index < state.getNumAttributes(); ++index)
+    {
+        const auto name = state.getAttributeName (index);
+        const auto value = state.getAttributeValue (index);
+
+        if (! juce::XmlElement::isValidXmlName (name)
+            || ! juce::CharPointer_UTF8::isValidString (value.toRawUTF8(), -1))
+            __builtin_trap();
+
+        std::ignore = readStateNumber (value);
+    }
+
+    std::ignore = state.getStringAttribute ("PresetPath");
+    std::ignore = state.hasAttribute ("VersionNum");
+}
+
+void read (const void* bytes, std::size_t size)
+{
+    if (const auto state = readStateElement (bytes, size))
+        use (*state);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    read (data, size);
+
+    juce::MemoryBlock wrapped;
+    juce::MemoryOutputStream stream (wrapped, false);
+    stream.writeInt (0x21324356);
+    stream.writeInt ((int) size);
+    stream.write (data, size);
+    stream.writeByte (0);
+    stream.flush();
+    read (wrapped.getData(), wrapped.getSize());
+
+    return 0;
+}
