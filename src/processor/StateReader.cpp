@@ -395,26 +395,32 @@ double readStateNumber (const juce::String& text)
     constexpr std::size_t mostExponentDigits = 4;
     const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
 
-    auto number = text.toStdString();
+    const auto number = text.toStdString();
+    std::string readable;
+    readable.reserve (number.size());
 
-    for (std::size_t at = 0; at < number.size(); ++at)
+    for (std::size_t at = 0; at < number.size();)
     {
-        if (number[at] != 'e' && number[at] != 'E')
+        const auto isExponent = number[at] == 'e' || number[at] == 'E';
+        readable += number[at++];
+
+        if (! isExponent)
             continue;
 
-        auto digits = at + 1 + (number[at + 1] == '+' || number[at + 1] == '-' ? 1 : 0);
+        if (number[at] == '+' || number[at] == '-')
+            readable += number[at++];
 
-        while (digits < number.size() && number[digits] == '0')
-            ++digits;
+        while (number[at] == '0')
+            readable += number[at++];
 
-        auto end = digits;
+        const auto digits = at;
 
-        while (end < number.size() && isDigit (number[end]))
-            ++end;
+        while (isDigit (number[at]))
+            ++at;
 
-        if (end - digits > mostExponentDigits)
-            number.replace (digits, end - digits, mostExponentDigits, '9');
+        readable += at - digits > mostExponentDigits ? std::string (mostExponentDigits, '9')
+                                                     : number.substr (digits, at - digits);
     }
 
-    return juce::String (number).getDoubleValue();
+    return juce::String (readable).getDoubleValue();
 }

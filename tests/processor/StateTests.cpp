@@ -210,7 +210,8 @@ TEST_F (State, IsReadInTimeThatGrowsWithItsLengthAlone)
                                 filled ("<Z>" + repeated ("<a>", 255), "</a><a>"),
                                 filled ("", "<!--"),
                                 filled ("<Z>", "</"),
-                                filled ("<Z a='", "\xfd\xff\xc3") };
+                                filled ("<Z a='", "\xfd\xff\xc3"),
+                                filled ("<Z Mix='", "e+000099999") + "'/>" };
 
     for (const auto& text : texts)
     {
