@@ -91,6 +91,18 @@ TEST (UpdateCheck, ReadsTheCacheLineByLineAndIgnoresWhatFollowsTheThird)
     EXPECT_TRUE (server.getRequests().empty());
 }
 
+TEST (UpdateCheck, GivesTextsInUtf8WhateverTheServerSent)
+{
+    // UTF-8 as it stands, and a stray byte as the Latin-1 character of its value, as in the cache it came from.
+    const UpdateServer server ({ .body = "1.2.0\nCaf\xc3\xa9 \xe9\xc0\xbc\xed\xa0\x80\nNotice\xff" });
+    const NewestVersionInfo expected { 1002000, "Caf\xc3\xa9 \xc3\xa9\xc3\x80\xc2\xbc\xc3\xad\xc2\xa0\xc2\x80",
+                                       "Notice\xc3\xbf" };
+
+    EXPECT_EQ (VersionChecker::getNewestVersion(), expected);
+    EXPECT_EQ (VersionChecker::getNewestVersion(), expected);
+    EXPECT_EQ (server.getRequests().size(), 1u);
+}
+
 TEST (UpdateCheck, TakesAReplyOfExactly8192Bytes)
 {
     const UpdateServer server ({ .body = "2.0.0\n" + std::string (8186, 'x') });
