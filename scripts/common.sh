@@ -13,11 +13,12 @@ build_packages=(
 )
 test_packages=(xvfb xdotool openbox openssl)
 
-# Installs those of the named Debian packages that are missing. Without apt, installing them is up to you.
+# Installs those of the named Debian packages that are missing, saying how many it installs with what they need and
+# showing apt's progress. Without apt, installing them is up to you.
 install_packages() {
     command -v apt-get >/dev/null || return 0
 
-    local package missing=() as_root=()
+    local package missing=() as_root=() count
 
     for package in "$@"; do
         dpkg-query --show --showformat='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed ||
@@ -27,10 +28,19 @@ install_packages() {
     ((${#missing[@]} > 0)) || return 0
     ((EUID == 0)) || as_root=(sudo)
 
-    echo "Installing ${missing[*]}" >&2
+    echo "Missing ${missing[*]}: reading the package lists" >&2
     quietly "${as_root[@]}" apt-get update
-    quietly "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install --yes --no-install-recommends "${missing[@]}"
+
+    # A simulation lists each package that the installation would unpack on a line of its own.
+    count=$("${as_root[@]}" apt-get install --simulate --no-install-recommends "${missing[@]}" 2>/dev/null |
+        grep -c '^Inst ') || true
+
+    if ((count > 0)); then
+        echo "Installing $count packages: those and what they need" >&2
+    fi
+
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install --yes --no-install-recommends "${missing[@]}" >&2
 }
 
 # Runs a command and shows what it printed only if it fails.

@@ -3,6 +3,8 @@
 #include "support/Signals.h"
 #include "support/Subprocess.h"
 
+#include <climits>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -16,6 +18,51 @@ Subprocess::Result runHost (std::vector<std::string> arguments)
 {
     arguments.insert (arguments.begin(), { ZIBILO_HOST_PROGRAM, ZIBILO_VST3_BUNDLE });
     return Subprocess::run (arguments);
+}
+
+/** What a WAV file's format chunk says about its samples. The extensible form names its encoding in a GUID. */
+struct WavFormat
+{
+    int encoding = 1;
+    int channels = 1;
+    juce::uint32 rateHz = 48000;
+    int bits = 16;
+    bool isExtensible = false;
+};
+
+/** A WAV file of a few frames of silence, written by hand so that it may say what no writer would. */
+void writeWav (const std::string& path, const WavFormat& format)
+{
+    constexpr auto numFrames = 64;
+    const auto frameBytes = format.channels * format.bits / 8;
+    const auto formatBytes = format.isExtensible ? 40 : 16;
+
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt (4 + 8 + formatBytes + 8 + numFrames * frameBytes);
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (formatBytes);
+    wav.writeShort ((short) (format.isExtensible ? 0xfffe : format.encoding));
+    wav.writeShort ((short) format.channels);
+    wav.writeInt ((int) format.rateHz);
+    wav.writeInt ((int) format.rateHz * frameBytes);
+    wav.writeShort ((short) frameBytes);
+    wav.writeShort ((short) format.bits);
+
+    if (format.isExtensible)
+    {
+        const juce::uint8 guidTail[] { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        wav.writeShort (22);
+        wav.writeShort ((short) format.bits);
+        wav.writeInt (format.channels == 1 ? 0x4 : 0x3);
+        wav.writeInt (format.encoding);
+        wav.write (guidTail, sizeof (guidTail));
+    }
+
+    wav.write ("data", 4);
+    wav.writeInt (numFrames * frameBytes);
+    wav.writeRepeatedByte (0, (size_t) (numFrames * frameBytes));
+    juce::File (path).replaceWithData (wav.getData(), wav.getDataSize());
 }
 } // namespace
 
@@ -62,6 +109,10 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
     juce::File (inHome ("cut.wav")).replaceWithData (bytes.getData(), 5000);
 
     const std::string speech = speechFiles[0];
+
+    // No folder holds a name this long, whoever asks: the system's own refusal, on every file system.
+    const auto overlong = inHome (std::string (NAME_MAX + 1, 'n').c_str());
+
     constexpr auto badArguments = 2, failed = 1;
 
     const struct
@@ -79,6 +130,12 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
         { { speech, precious, "freqLo=999" }, badArguments, "out of range; freqLo takes 1 to 20 kHz" },
         { { speech, precious, "rel=0.5" }, badArguments, "out of range; rel takes 1 to 120 ms" },
         { { speech, precious, "output=3 ms" }, badArguments, "output=3 ms: not a number" },
+        { { speech, precious, "ratio=." }, badArguments, "ratio=.: not a number" },
+        { { speech, precious, "ratio=0x4" }, badArguments, "ratio=0x4: not a number" },
+        { { speech, precious, "ratio=4e" }, badArguments, "ratio=4e: not a number" },
+        { { speech, precious, "ratio=" + std::string (50'000, '0') + "4" },
+          badArguments,
+          "...: a value of 50001 characters is longer than any it takes; ratio takes 1 to 10:1" },
         { { speech, precious, "atk=nan" }, badArguments, "atk=nan: not a number" },
         { { speech, precious, "bypass=maybe" },
           badArguments,
@@ -102,7 +159,7 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
         { { speech, ScratchHome::path() },
           failed,
           "cannot write " + ScratchHome::path().string() + ": it is a folder" },
-        { { speech, "/sys/out.wav" }, failed, "cannot write /sys/out.wav: permission denied" },
+        { { speech, overlong }, failed, "cannot write " + overlong + ": file name too long" },
     };
 
     const auto expectRefusal = [&] (const Subprocess::Result& result, int exitCode, const std::string& complaint)
@@ -126,4 +183,84 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
     expectRefusal (onFullDisk(), failed, "cannot write " + precious + ": file too large");
     EXPECT_EQ (juce::File (ScratchHome::path().string()).findChildFiles (juce::File::findFiles, false, "*.tmp").size(),
                0);
+}
+
+TEST (HostProgram, ReadsNumbersInEveryDecimalForm)
+{
+    const auto [exitCode, output] = runHost ({ speechFiles[0], inHome ("out.wav"), "ratio=1e1", "knee=-2E+1", "atk=.0",
+                                               "rel=120.", "output=+20", "thresh=-6.5dB", "mix= 5.e1 % " });
+    EXPECT_EQ (exitCode, 0) << output;
+}
+
+TEST (HostProgram, SaysWhatItDoesNotTakeInAWavFile)
+{
+    const auto in = inHome ("in.wav");
+    const auto why = [&] (const std::string& reason) { return "cannot read " + in + ": " + reason + "\n"; };
+    const std::string taken = "; use 8, 16, 24 or 32-bit integers, or 32-bit floats";
+
+    const struct
+    {
+        WavFormat format;
+        std::string complaint;
+    } cases[] {
+        { { .encoding = 3, .bits = 64 }, "64-bit float samples are not supported" + taken },
+        { { .encoding = 3, .bits = 64, .isExtensible = true }, "64-bit float samples are not supported" + taken },
+        { { .encoding = 3, .bits = 16 }, "16-bit float samples are not supported" + taken },
+        { { .bits = 12 }, "12-bit samples are not supported" + taken },
+        { { .bits = 64 }, "64-bit samples are not supported" + taken },
+        { { .encoding = 2 }, "encoded samples (format 0x0002) are not supported" + taken },
+        { { .encoding = 0x55, .isExtensible = true }, "encoded samples (format 0x0055) are not supported" + taken },
+        { { .rateHz = 10'000'000 }, "a sample rate of 10000000 Hz is not supported; use 1 to 1000000 Hz" },
+        { { .rateHz = 0 }, "a sample rate of 0 Hz is not supported; use 1 to 1000000 Hz" },
+        { { .channels = 3 }, "it is neither mono nor stereo" },
+        { { .channels = 0 }, "it is neither mono nor stereo" },
+    };
+
+    for (const auto& [format, complaint] : cases)
+    {
+        writeWav (in, format);
+        const auto [exitCode, output] = runHost ({ in, inHome ("out.wav") });
+        EXPECT_EQ (exitCode, 1) << complaint;
+        EXPECT_TRUE (output.ends_with (why (complaint))) << output;
+    }
+}
+
+TEST (HostProgram, TakesEveryWavFormatThatItReadsExactly)
+{
+    const auto in = inHome ("in.wav"), out = inHome ("out.wav");
+
+    const WavFormat formats[] {
+        { .bits = 8 },
+        { .channels = 2, .bits = 24 },
+        { .bits = 32 },
+        { .encoding = 3, .bits = 32 },
+        { .channels = 2, .bits = 24, .isExtensible = true },
+        { .encoding = 3, .rateHz = 1'000'000, .bits = 32, .isExtensible = true },
+        { .rateHz = 1 },
+    };
+
+    for (const auto& format : formats)
+    {
+        writeWav (in, format);
+        const auto [exitCode, output] = runHost ({ in, out });
+        EXPECT_EQ (exitCode, 0) << output;
+        EXPECT_EQ (readWav (juce::File (out)).getNumChannels(), format.channels);
+    }
+}
+
+// Writes through the link, as dotfile managers and shared sample folders expect.
+TEST (HostProgram, WritesThroughAnOutputThatIsALink)
+{
+    const auto target = ScratchHome::path() / "takes" / "de-essed.wav";
+    const auto link = ScratchHome::path() / "out.wav";
+    std::filesystem::create_directory (target.parent_path());
+    juce::File (target.string()).replaceWithText ("an older take");
+    std::filesystem::create_symlink (target, link);
+
+    const auto [exitCode, output] = runHost ({ speechFiles[0], link });
+    ASSERT_EQ (exitCode, 0) << output;
+
+    EXPECT_TRUE (std::filesystem::is_symlink (link));
+    EXPECT_EQ (readWav (juce::File (target.string())).getNumSamples(),
+               readWav (juce::File (speechFiles[0])).getNumSamples());
 }

@@ -1,6 +1,7 @@
 // Plays a WAV file through the built plug-in: zibilo-host PLUGIN.vst3 IN.wav OUT.wav [NAME=VALUE ...]
 
 #include "host/HostedPlugin.h"
+#include "host/WavFormat.h"
 #include "processor/ReplaceFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -9,8 +10,8 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace
 {
@@ -46,9 +47,9 @@ struct BadArguments : std::runtime_error
 Recording read (const juce::File& file)
 {
     constexpr auto mostSamples = 1 << 30;
-    constexpr auto highestRate = 1.0e6;
 
-    const auto cannotRead = [&] (const char* why) { fail ("cannot read " + file.getFullPathName() + ": " + why); };
+    const auto cannotRead = [&] (const juce::String& why)
+    { fail ("cannot read " + file.getFullPathName() + ": " + why); };
     if (file.isDirectory())
         cannotRead ("it is a folder");
 
@@ -60,14 +61,15 @@ Recording read (const juce::File& file)
     if (stream == nullptr)
         cannotRead ("it may not be opened");
 
+    if (const auto why = whyWavIsNotTaken (*stream))
+        cannotRead (*why);
+
+    stream->setPosition (0);
     const std::unique_ptr<juce::AudioFormatReader> reader (
         juce::WavAudioFormat().createReaderFor (stream.release(), true));
 
-    if (reader == nullptr || reader->sampleRate > highestRate)
+    if (reader == nullptr)
         cannotRead ("it is not a WAV file");
-
-    if (reader->numChannels > 2)
-        cannotRead ("it is neither mono nor stereo");
 
     if (reader->lengthInSamples > mostSamples)
         cannotRead ("it is too long");
@@ -204,20 +206,70 @@ juce::String acceptedBy (const juce::AudioProcessorParameter& parameter)
            + shortened (parameter.getText (1.0f, longestText)) + gap + unit;
 }
 
-/** A number, then at most the parameter's unit: "-6", "-6.5 dB", "5e3". */
+/** How many ASCII digits the text holds from a position on. */
+std::size_t countDigits (std::string_view text, std::size_t from)
+{
+    auto end = from;
+
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+
+    return end - from;
+}
+
+bool isSignAt (std::string_view text, std::size_t at)
+{
+    return at < text.size() && (text[at] == '+' || text[at] == '-');
+}
+
+/** The length of the decimal number that starts the text, or 0 when there is none: "-6", "6.", ".5", "5e3". An 'e'
+    without digits after it is not part of the number. */
+std::size_t lengthOfNumber (std::string_view text)
+{
+    std::size_t end = isSignAt (text, 0) ? 1 : 0;
+    const auto wholeDigits = countDigits (text, end);
+    end += wholeDigits;
+
+    if (end < text.size() && text[end] == '.')
+    {
+        const auto fractionDigits = countDigits (text, end + 1);
+
+        if (wholeDigits + fractionDigits == 0)
+            return 0;
+
+        end += 1 + fractionDigits;
+    }
+    else if (wholeDigits == 0)
+    {
+        return 0;
+    }
+
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E'))
+    {
+        const auto exponent = end + 1 + (isSignAt (text, end + 1) ? 1 : 0);
+
+        if (const auto exponentDigits = countDigits (text, exponent); exponentDigits > 0)
+            end = exponent + exponentDigits;
+    }
+
+    return end;
+}
+
+/** A number, then at most the parameter's unit: "-6", "-6.5 dB", "5e3". Read in one pass, so that no length of text
+    can make it fail in any other way than by refusing. */
 std::optional<double> readNumber (const juce::String& text, const juce::String& unit)
 {
-    static const std::regex number (R"(\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)\s*(.*?)\s*)");
-    const auto utf8 = text.toStdString();
-    std::smatch parts;
+    const auto utf8 = text.trim().toStdString();
+    const auto length = lengthOfNumber (utf8);
 
-    if (! std::regex_match (utf8, parts, number))
+    if (length == 0)
         return std::nullopt;
 
-    if (const auto after = juce::String (parts[4].str()); after.isNotEmpty() && ! after.equalsIgnoreCase (unit.trim()))
+    if (const auto after = juce::String::fromUTF8 (utf8.data() + length, (int) (utf8.size() - length)).trim();
+        after.isNotEmpty() && ! after.equalsIgnoreCase (unit.trim()))
         return std::nullopt;
 
-    return std::strtod (parts[1].str().c_str(), nullptr);
+    return std::strtod (utf8.substr (0, length).c_str(), nullptr);
 }
 
 /** The normalised value that a text sets, if the parameter reads it as it stands and does not have to limit it. */
@@ -249,23 +301,34 @@ std::optional<float> readWithinRange (const juce::AudioProcessorParameter& param
     return std::nullopt;
 }
 
+/** A text from the command line as a message repeats it: whole, or its start when it is longer than any text that a
+    parameter shows. */
+juce::String quoted (const juce::String& text)
+{
+    constexpr auto longestQuoted = 40;
+    return text.length() > longestText ? text.substring (0, longestQuoted) + "..." : text;
+}
+
 void apply (const juce::String& setting, HostedPlugin& plugin)
 {
     if (! setting.containsChar ('='))
-        refuse ("expected NAME=VALUE, not \"" + setting + "\"");
+        refuse ("expected NAME=VALUE, not \"" + quoted (setting) + "\"");
 
     const auto name = setting.upToFirstOccurrenceOf ("=", false, false);
     const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
     auto* parameter = plugin.findParameter (name);
 
     if (parameter == nullptr)
-        refuse (setting + ": there is no parameter named \"" + name + "\"");
+        refuse (quoted (setting) + ": there is no parameter named \"" + quoted (name) + "\"");
 
-    const auto refuseValue = [&] (const char* why)
-    { refuse (setting + ": " + why + "; " + name + " takes " + acceptedBy (*parameter)); };
+    const auto refuseValue = [&] (const juce::String& why)
+    { refuse (quoted (setting) + ": " + why + "; " + quoted (name) + " takes " + acceptedBy (*parameter)); };
 
     if (text.isEmpty())
         refuseValue ("no value");
+
+    if (text.length() > longestText)
+        refuseValue ("a value of " + juce::String (text.length()) + " characters is longer than any it takes");
 
     if (parameter->isDiscrete())
     {
