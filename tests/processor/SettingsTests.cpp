@@ -106,6 +106,24 @@ TEST (SettingsFile, SurvivesAFullDisk)
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
+TEST (SettingsFile, IsWrittenThroughALinkThatStaysALink)
+{
+    // As a dotfile manager leaves it: the file lives in a folder of its own, and a relative link names it.
+    const auto dotfiles = ScratchHome::path() / "dotfiles";
+    const auto link = ScratchHome::productFolder() / "settings.txt";
+    std::filesystem::create_directories (dotfiles);
+    std::filesystem::create_directories (ScratchHome::productFolder());
+    std::filesystem::create_symlink ("../../../dotfiles/zibilo.txt", link);
+
+    const auto target = juce::File ((dotfiles / "zibilo.txt").string());
+    target.replaceWithText ("uiscale:0.80\r\ncheckforupdates:0", false, false, nullptr);
+
+    Enums::setSetting (Enums::uiScale, "0.42");
+    EXPECT_TRUE (std::filesystem::is_symlink (link));
+    EXPECT_EQ (target.loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:0");
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (dotfiles), {}), 1);
+}
+
 TEST (DataFolders, AreCreatedOnlyWhenASubFolderIsAskedFor)
 {
     EXPECT_FALSE (Enums::getVeltranoFolder ({}).exists());
@@ -124,7 +142,10 @@ TEST (ReplaceFile, KeepsThePermissionsAndRefusesWhatIsNoFile)
     EXPECT_EQ (std::filesystem::status (path).permissions(), std::filesystem::perms (0600));
 
     ASSERT_EQ (mkfifo ((ScratchHome::productFolder() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink ("pipe", ScratchHome::productFolder() / "to pipe");
+    std::filesystem::create_symlink ("missing", ScratchHome::productFolder() / "to nothing");
+    std::filesystem::create_symlink ("circle", ScratchHome::productFolder() / "circle");
 
-    for (const auto* name : { "pipe", ".", "missing/file" })
+    for (const auto* name : { "pipe", ".", "missing/file", "to pipe", "to nothing", "circle" })
         EXPECT_FALSE (replaceFile (inProductFolder (name), "new")) << name;
 }
