@@ -108,6 +108,11 @@ std::vector<juce::String> Enums::readSettingsText (std::string_view text)
     return settings;
 }
 
+bool Enums::isUpdateCheckOn()
+{
+    return getSettings()[checkForUpdates].trim() == "1";
+}
+
 void Enums::setSetting (Setting index, const juce::String& value)
 {
     // A setting that does not exist is not stored.

@@ -33,6 +33,9 @@ public:
     /** The settings that a file's text holds: the defaults, then the value of each known key's line. */
     static std::vector<juce::String> readSettingsText (std::string_view text);
 
+    /** The update switch is on when its value, without the white space around it, is "1". */
+    static bool isUpdateCheckOn();
+
     /** The maker's folder for all users, or a sub-folder of it, which is created if it is missing. */
     static juce::File getVeltranoFolder (const juce::String& subFolder);
 
