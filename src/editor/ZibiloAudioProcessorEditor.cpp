@@ -215,7 +215,7 @@ void ZibiloAudioProcessorEditor::registerPopupValues()
 
 void ZibiloAudioProcessorEditor::startUpdateCheck()
 {
-    if (Enums::getSettings()[Enums::checkForUpdates] == "1")
+    if (Enums::isUpdateCheckOn())
         processor.backgroundTasks.launch ([newest = newestVersion]
                                           { *newest = VersionChecker::getNewestVersion().versionNumber; });
 }

@@ -11,11 +11,6 @@ namespace
 {
 constexpr auto windowWidth = 563;
 constexpr auto windowHeight = 570;
-
-bool isUpdateCheckOn()
-{
-    return Enums::getSettings()[Enums::checkForUpdates].getIntValue() != 0;
-}
 } // namespace
 
 GUIAboutPage::GUIAboutPage (std::shared_ptr<CustomLookAndFeel> look, BackgroundTasks& tasks)
@@ -26,8 +21,9 @@ GUIAboutPage::GUIAboutPage (std::shared_ptr<CustomLookAndFeel> look, BackgroundT
     versionLabel.setFont (customLookAndFeel->regularFont.withHeight (20.0f));
     versionLabel.setJustificationType (juce::Justification::centred);
 
-    checkForUpdatesToggle.setToggleState (isUpdateCheckOn(), juce::dontSendNotification);
-    checkForUpdatesToggle.onClick = [] { Enums::setSetting (Enums::checkForUpdates, isUpdateCheckOn() ? "0" : "1"); };
+    checkForUpdatesToggle.setToggleState (Enums::isUpdateCheckOn(), juce::dontSendNotification);
+    checkForUpdatesToggle.onClick = []
+    { Enums::setSetting (Enums::checkForUpdates, Enums::isUpdateCheckOn() ? "0" : "1"); };
     supportArea.onClick = openSupportPage;
 
     versionLabel.setBounds (222, 155, 119, 22);

@@ -4,8 +4,6 @@
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
 
-#include <filesystem>
-
 #if ! JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
@@ -28,23 +26,6 @@ juce::Array<juce::File> presetsIn (const juce::File& folder)
 juce::Array<juce::File> subFoldersOf (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findDirectories, false);
-}
-
-/** The file that a link names, through a chain of links, or else the file itself. Nothing for a link to nothing or a
-    chain that runs in a circle.
-*/
-std::optional<juce::File> followLinks (const juce::File& file)
-{
-    namespace fs = std::filesystem;
-
-    const fs::path path (file.getFullPathName().toStdString());
-    std::error_code error;
-
-    if (! fs::is_symlink (fs::symlink_status (path, error)))
-        return file;
-
-    const auto target = fs::canonical (path, error);
-    return error ? std::nullopt : std::optional (juce::File (juce::String::fromUTF8 (target.string().c_str())));
 }
 } // namespace
 
@@ -202,8 +183,8 @@ void Presets::save (const juce::File& file)
     juce::MemoryBlock bytes;
     processor.getStateInformation (bytes);
 
-    // A preset that is a link stays one: the file that it names takes the bytes.
-    if (const auto target = followLinks (file); ! target || ! replaceFile (*target, bytes))
+    // A preset that is a link stays one, and a link to nothing is refused: replaceFile writes through links.
+    if (! replaceFile (file, bytes))
         return dialogs.tell (saveTitle, "Could not write \"" + file.getFileName() + "\".");
 
     processor.setPresetPath (file.getFullPathName());

@@ -1,9 +1,12 @@
 #include "processor/Enums.h"
 
+#include "processor/LockFile.h"
 #include "processor/ReplaceFile.h"
 #include "processor/SmallFile.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -21,6 +24,9 @@ constexpr std::array<Key, 2> keys { { { "uiscale", Enums::defaultUiScale }, { "c
     before the next call looks at the file.
 */
 std::mutex settingsLock;
+
+/** Longer than any change takes, so that a process is kept waiting only by one that holds the lock and hangs. */
+constexpr std::chrono::milliseconds longestWaitForAnotherProcess { 1000 };
 
 /** The file holds a few dozen bytes. Anything much larger is not a settings file. */
 constexpr std::size_t longestSettingsFile = 64 * 1024;
@@ -50,29 +56,21 @@ juce::File getSettingsFile()
     return Enums::getVeltranoUserFolder (Enums::productFolderName).getChildFile ("settings.txt");
 }
 
+/** Beside the settings, which are replaced by a rename: a lock on their own file would stay with the one replaced. */
+juce::File getLockFile()
+{
+    return getSettingsFile().getSiblingFile (".settings.lock");
+}
+
 std::vector<juce::String> readSettings()
 {
-    std::vector<juce::String> settings;
-
-    for (const auto& key : keys)
-        settings.emplace_back (key.defaultValue);
-
     const auto file = getSettingsFile();
     const auto [kind, read] = SmallFile::read (file, longestSettingsFile);
 
     if (kind == SmallFile::Kind::missing)
         file.create();
 
-    juce::StringArray lines;
-
-    if (kind == SmallFile::Kind::regular)
-        lines.addLines (juce::String::createStringFromData (read.contents.data(), (int) read.contents.size()));
-
-    for (const auto& line : lines)
-        if (const auto fields = juce::StringArray::fromTokens (line, ":", ""); fields.size() == 2)
-            for (std::size_t index = 0; index < keys.size(); ++index)
-                if (fields[0] == keys[index].name)
-                    settings[index] = fields[1];
+    auto settings = Enums::readSettingsText (kind == SmallFile::Kind::regular ? read.contents : std::string_view());
 
     for (std::size_t index = 0; index < keys.size(); ++index)
         if (unwritten[index])
@@ -84,8 +82,35 @@ std::vector<juce::String> readSettings()
 
 std::vector<juce::String> Enums::getSettings()
 {
+    // Without the lock between processes: each writer replaces the file whole by a rename, so a reader sees one
+    // version or the next, never part of one. The file is made only where nothing is, and never shortened.
     const std::scoped_lock lock (settingsLock);
     return readSettings();
+}
+
+std::vector<juce::String> Enums::readSettingsText (std::string_view text)
+{
+    std::vector<juce::String> settings;
+
+    for (const auto& key : keys)
+        settings.emplace_back (key.defaultValue);
+
+    juce::StringArray lines;
+    const auto size = std::min (text.size(), (std::size_t) std::numeric_limits<int>::max());
+    lines.addLines (juce::String::createStringFromData (text.data(), (int) size));
+
+    for (const auto& line : lines)
+        if (const auto fields = juce::StringArray::fromTokens (line, ":", ""); fields.size() == 2)
+            for (std::size_t index = 0; index < keys.size(); ++index)
+                if (fields[0] == keys[index].name)
+                    settings[index] = fields[1];
+
+    return settings;
+}
+
+bool Enums::isUpdateCheckOn()
+{
+    return getSettings()[checkForUpdates].trim() == "1";
 }
 
 void Enums::setSetting (Setting index, const juce::String& value)
@@ -95,6 +120,10 @@ void Enums::setSetting (Setting index, const juce::String& value)
         return;
 
     const std::scoped_lock lock (settingsLock);
+
+    // Between this reading and the writing, no other process that changes a setting writes the file. Where the lock
+    // cannot be had, the change is made without it.
+    const LockFile betweenProcesses (getLockFile(), longestWaitForAnotherProcess);
 
     // The other keys keep what the file holds now, which another process may have just written.
     auto settings = readSettings();

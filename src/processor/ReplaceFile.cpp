@@ -1,6 +1,7 @@
 #include "processor/ReplaceFile.h"
 
 #include <filesystem>
+#include <variant>
 
 namespace
 {
@@ -12,6 +13,29 @@ fs::path toPath (const juce::File& file)
     return file.getFullPathName().toWideCharPointer();
 #else
     return file.getFullPathName().toStdString();
+#endif
+}
+
+/** The file that a link names, through a chain of links, or else the file itself. A link to nothing and a chain that
+    runs in a circle give the system's reason.
+*/
+std::variant<juce::File, juce::Result> followLinks (const juce::File& file)
+{
+    std::error_code error;
+    const auto path = toPath (file);
+
+    if (! fs::is_symlink (fs::symlink_status (path, error)))
+        return file;
+
+    const auto target = fs::canonical (path, error);
+
+    if (error)
+        return juce::Result::fail (error.message());
+
+#if JUCE_WINDOWS
+    return juce::File (target.wstring().c_str());
+#else
+    return juce::File (juce::String::fromUTF8 (target.c_str()));
 #endif
 }
 
@@ -38,8 +62,15 @@ juce::Result writeToDisk (const juce::File& file, std::string_view contents)
 }
 } // namespace
 
-juce::Result replaceFileSayingWhy (const juce::File& file, std::string_view contents)
+juce::Result replaceFileSayingWhy (const juce::File& named, std::string_view contents)
 {
+    // A file that is a link, as a dotfile manager makes, stays one: the file that it names takes the contents.
+    const auto followed = followLinks (named);
+
+    if (const auto* refusal = std::get_if<juce::Result> (&followed))
+        return *refusal;
+
+    const auto& file = std::get<juce::File> (followed);
     std::error_code error;
     const auto old = fs::status (toPath (file), error);
 

@@ -5,7 +5,8 @@
 #include <string_view>
 
 /** Replaces a file whole, or leaves it as it was and says why, in the system's words where it has them ("No space left
-    on device"). A missing file is created; a folder, a device and a write-protected file are refused. Any thread.
+    on device"). A missing file is created; a folder, a device and a write-protected file are refused. A link is
+    followed, and stays a link; a link to nothing is refused. Any thread.
 
     It stands in for juce::File::replaceWithData(), which on a full disk leaves an empty file and reports success.
 */

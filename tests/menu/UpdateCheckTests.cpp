@@ -250,6 +250,18 @@ struct ClosingDuringACheck : WithDisplay
     std::vector<std::unique_ptr<EditorWindow>> windows;
 };
 
+/** The first at any depth. */
+juce::ToggleButton* findToggle (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child); toggle != nullptr)
+            return toggle;
+        else if (auto* inside = findToggle (*child); inside != nullptr)
+            return inside;
+
+    return nullptr;
+}
+
 /** What the check meets, and how to tell that it is meeting it. */
 struct Trouble
 {
@@ -348,4 +360,53 @@ TEST_F (UpdateCheckOfAWindow, IsNotMadeOnceAnotherProcessHasTurnedItOff)
     open();
     closeAllAndMeasure();
     EXPECT_EQ (server.getRequests().size(), 1u);
+}
+
+TEST_F (UpdateCheckOfAWindow, AndTheAboutWindowReadTheSwitchAlike)
+{
+    const UpdateServer server ({ .body = "2.0.0" });
+    const auto settings = juce::File ((ScratchHome::productFolder() / "settings.txt").string());
+    settings.create();
+
+    // As a hand edit or another program may leave it: a 1 is on, with white space around it or not.
+    const struct
+    {
+        const char* stored;
+        bool isOn;
+    } switches[] { { "1", true },   { " 1\t", true }, { "0", false }, { "2", false },
+                   { "01", false }, { "yes", false }, { "", false } };
+
+    const auto closeAll = [&]
+    {
+        closeAllAndMeasure();
+        processors.clear();
+        windows.clear();
+    };
+
+    for (const auto& [stored, isOn] : switches)
+    {
+        SCOPED_TRACE ("checkforupdates:" + std::string (stored) + "|");
+        settings.replaceWithText (juce::String ("uiscale:0.65\r\ncheckforupdates:") + stored, false, false, nullptr);
+        cache().deleteFile();
+        const auto numAsked = server.getRequests().size();
+
+        // Deleting the instance waits for any check that it started.
+        open();
+        closeAll();
+        EXPECT_EQ (server.getRequests().size() > numAsked, isOn) << "the window's check";
+
+        // A fresh cache answers the About window's own check.
+        ScratchHome::writeUpdateCache();
+        open();
+        openAbout();
+        awaitOnScreen (*about());
+        auto& toggle = *findToggle (*about());
+        EXPECT_EQ (toggle.getToggleState(), isOn) << "the About window's switch";
+
+        click (on (toggle));
+        EXPECT_SOON (toggle.getToggleState() != isOn);
+        EXPECT_EQ (Enums::getSettings()[Enums::checkForUpdates], isOn ? "0" : "1");
+        closeAbout();
+        closeAll();
+    }
 }

@@ -1,4 +1,5 @@
 #include "processor/Enums.h"
+#include "processor/LockFile.h"
 #include "processor/ReplaceFile.h"
 #include "support/FullDisk.h"
 #include "support/ScratchHome.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -103,7 +106,87 @@ TEST (SettingsFile, SurvivesAFullDisk)
 
     EXPECT_EQ (file.loadFileAsString(), "uiscale:0.80\r\ncheckforupdates:0");
     EXPECT_EQ (Enums::getSettings()[Enums::uiScale], "0.52");
-    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
+}
+
+TEST (SettingsFile, KeepsTheChangesOfTwoProcessesChangingDifferentSettingsAtOnce)
+{
+    constexpr auto numChanges = 3000;
+
+    // Two hosts, each with an instance of its own: one is resized, the other's update switch is flipped. Each counts
+    // the changes of its own that it no longer finds in the file, having just made them.
+    const auto changeOften = [] (Enums::Setting setting)
+    {
+        return [setting]
+        {
+            auto numLost = 0;
+
+            for (auto change = 1; change <= numChanges; ++change)
+            {
+                Enums::setSetting (setting, juce::String (change));
+                numLost += Enums::getSettings()[setting] != juce::String (change);
+            }
+
+            std::cout << numLost;
+            return 0;
+        };
+    };
+
+    Subprocess resizing (changeOften (Enums::uiScale));
+    Subprocess switching (changeOften (Enums::checkForUpdates));
+
+    EXPECT_EQ (resizing.finish().output, "0") << "changes lost of " << numChanges;
+    EXPECT_EQ (switching.finish().output, "0") << "changes lost of " << numChanges;
+    EXPECT_EQ (Enums::getSettings(), (Texts { juce::String (numChanges), juce::String (numChanges) }));
+}
+
+TEST (SettingsFile, IsChangedWithoutTheLockBetweenProcessesWhereItCannotBeHad)
+{
+    const auto settings = inProductFolder ("settings.txt");
+    const auto lock = ScratchHome::productFolder() / ".settings.lock";
+    std::filesystem::create_directories (ScratchHome::productFolder());
+
+    // A process that holds it and hangs is waited for only a moment.
+    {
+        Subprocess hanging (
+            [&]
+            {
+                const LockFile held (juce::File (lock.string()), {});
+                std::cout << "held" << std::endl;
+                pause();
+                return 0;
+            });
+        ASSERT_EQ (hanging.readLine(), "held");
+
+        const auto start = std::chrono::steady_clock::now();
+        Enums::setSetting (Enums::uiScale, "0.42");
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
+        EXPECT_EQ (settings.loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:1");
+    }
+
+    // Nor does a lock file that cannot be opened keep a change from being made.
+    std::filesystem::remove (lock);
+    std::filesystem::create_directory (lock);
+    Enums::setSetting (Enums::checkForUpdates, "0");
+    EXPECT_EQ (settings.loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:0");
+}
+
+TEST (SettingsFile, IsWrittenThroughALinkThatStaysALink)
+{
+    // As a dotfile manager leaves it: the file lives in a folder of its own, and a relative link names it.
+    const auto dotfiles = ScratchHome::path() / "dotfiles";
+    const auto link = ScratchHome::productFolder() / "settings.txt";
+    std::filesystem::create_directories (dotfiles);
+    std::filesystem::create_directories (ScratchHome::productFolder());
+    std::filesystem::create_symlink ("../../../dotfiles/zibilo.txt", link);
+
+    const auto target = juce::File ((dotfiles / "zibilo.txt").string());
+    target.replaceWithText ("uiscale:0.80\r\ncheckforupdates:0", false, false, nullptr);
+
+    Enums::setSetting (Enums::uiScale, "0.42");
+    EXPECT_TRUE (std::filesystem::is_symlink (link));
+    EXPECT_EQ (target.loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:0");
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (dotfiles), {}), 1);
 }
 
 TEST (DataFolders, AreCreatedOnlyWhenASubFolderIsAskedFor)
@@ -124,7 +207,10 @@ TEST (ReplaceFile, KeepsThePermissionsAndRefusesWhatIsNoFile)
     EXPECT_EQ (std::filesystem::status (path).permissions(), std::filesystem::perms (0600));
 
     ASSERT_EQ (mkfifo ((ScratchHome::productFolder() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink ("pipe", ScratchHome::productFolder() / "to pipe");
+    std::filesystem::create_symlink ("missing", ScratchHome::productFolder() / "to nothing");
+    std::filesystem::create_symlink ("circle", ScratchHome::productFolder() / "circle");
 
-    for (const auto* name : { "pipe", ".", "missing/file" })
+    for (const auto* name : { "pipe", ".", "missing/file", "to pipe", "to nothing", "circle" })
         EXPECT_FALSE (replaceFile (inProductFolder (name), "new")) << name;
 }

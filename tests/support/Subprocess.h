@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,11 @@ class Subprocess
 {
 public:
     explicit Subprocess (const std::vector<std::string>& command);
+
+    /** A copy of this process that runs the function, from a process that has no other thread, and exits with what it
+        returns. It leaves the program's files and folders to this process, the scratch home folder among them.
+    */
+    explicit Subprocess (const std::function<int()>& body);
     ~Subprocess();
 
     Subprocess (const Subprocess&) = delete;
@@ -23,6 +29,9 @@ public:
     };
 
     static Result run (const std::vector<std::string>& command);
+
+    /** Waits for the end, having read the rest of the output. */
+    Result finish();
 
 private:
     int processId = 0;
