@@ -228,13 +228,8 @@ private:
 };
 
 HalfBandOversampler::HalfBandOversampler (int numChannels, int order, int maxBlockSize)
-    : design ((std::size_t) numChannels, (std::size_t) order,
-              juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
 {
-    jassert (numChannels > 0 && order >= 0 && order <= 4 && maxBlockSize > 0);
-
-    // Only the latency is asked of JUCE's object, and it is fixed here whatever the block size.
-    design.initProcessing (1);
+    jassert (numChannels > 0 && order >= 0 && order <= maxOrder && maxBlockSize > 0);
 
     auto uncompensatedLatency = 0.0f;
 
@@ -252,7 +247,7 @@ HalfBandOversampler::HalfBandOversampler (int numChannels, int order, int maxBlo
     else if (fractionalDelay < 0.618f)
         fractionalDelay += 1.0f;
 
-    jassert (uncompensatedLatency + fractionalDelay == design.getLatencyInSamples());
+    jassert (uncompensatedLatency + fractionalDelay == latencyInSamples (order));
 
     fractionalDelayLine.prepare ({ 0.0, (juce::uint32) maxBlockSize, (juce::uint32) numChannels });
     fractionalDelayLine.setDelay (fractionalDelay);
@@ -265,7 +260,30 @@ HalfBandOversampler::~HalfBandOversampler() = default;
 
 float HalfBandOversampler::getLatencyInSamples() const noexcept
 {
-    return design.getLatencyInSamples();
+    return latencyInSamples ((int) stages.size());
+}
+
+float HalfBandOversampler::latencyInSamples (int order)
+{
+    jassert (order >= 0 && order <= maxOrder);
+
+    static const auto latencies = []
+    {
+        std::array<float, maxOrder + 1> result {};
+
+        for (std::size_t each = 0; each < result.size(); ++each)
+        {
+            // Only the latency is asked of JUCE's object, and it is fixed here whatever the block size.
+            juce::dsp::Oversampling<float> design (1, each, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                   true, true);
+            design.initProcessing (1);
+            result[each] = design.getLatencyInSamples();
+        }
+
+        return result;
+    }();
+
+    return latencies[(std::size_t) order];
 }
 
 void HalfBandOversampler::reset() noexcept

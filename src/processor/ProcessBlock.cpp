@@ -83,7 +83,7 @@ void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostB
         deEss (block);
 
         if (hostBypassed)
-            bypassDelay.playDelayed (part, latencyInSamples (block.lookaheadOn));
+            bypassDelay.playDelayed (part, latencyInSamples (oversamplingOrder, block.lookaheadOn));
     }
 
     updateLatency();
