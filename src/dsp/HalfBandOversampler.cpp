@@ -93,7 +93,10 @@ void keepHistory (std::vector<float>& row, int historyLength, int numSamplesTake
     std::copy_n (row.begin() + numSamplesTaken, historyLength, row.begin());
 }
 
-/** JUCE's designs for each 2x stage at its best quality, in the order JUCE builds them. */
+/** JUCE's designs for each 2x stage at its best quality, in the order JUCE builds them. The transition widths and
+    stopband levels are copied from JUCE 7.0.5's Oversampling constructor; another JUCE may design its stages
+    otherwise, which the bit-for-bit test against juce::dsp::Oversampling shows rather than the build.
+*/
 juce::dsp::FIR::Coefficients<float> designTaps (int stageIndex, bool isUp)
 {
     const auto firstStageNarrowing = stageIndex == 0 ? 0.5f : 1.0f;
