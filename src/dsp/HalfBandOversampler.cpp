@@ -93,7 +93,10 @@ void keepHistory (std::vector<float>& row, int historyLength, int numSamplesTake
     std::copy_n (row.begin() + numSamplesTaken, historyLength, row.begin());
 }
 
-/** JUCE's designs for each 2x stage at its best quality, in the order JUCE builds them. */
+/** JUCE's designs for each 2x stage at its best quality, in the order JUCE builds them. The transition widths and
+    stopband levels are copied from JUCE 7.0.5's Oversampling constructor; another JUCE may design its stages
+    otherwise, which the bit-for-bit test against juce::dsp::Oversampling shows rather than the build.
+*/
 juce::dsp::FIR::Coefficients<float> designTaps (int stageIndex, bool isUp)
 {
     const auto firstStageNarrowing = stageIndex == 0 ? 0.5f : 1.0f;
@@ -228,13 +231,8 @@ private:
 };
 
 HalfBandOversampler::HalfBandOversampler (int numChannels, int order, int maxBlockSize)
-    : design ((std::size_t) numChannels, (std::size_t) order,
-              juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true)
 {
-    jassert (numChannels > 0 && order >= 0 && order <= 4 && maxBlockSize > 0);
-
-    // Only the latency is asked of JUCE's object, and it is fixed here whatever the block size.
-    design.initProcessing (1);
+    jassert (numChannels > 0 && order >= 0 && order <= maxOrder && maxBlockSize > 0);
 
     auto uncompensatedLatency = 0.0f;
 
@@ -252,7 +250,7 @@ HalfBandOversampler::HalfBandOversampler (int numChannels, int order, int maxBlo
     else if (fractionalDelay < 0.618f)
         fractionalDelay += 1.0f;
 
-    jassert (uncompensatedLatency + fractionalDelay == design.getLatencyInSamples());
+    jassert (uncompensatedLatency + fractionalDelay == latencyInSamples (order));
 
     fractionalDelayLine.prepare ({ 0.0, (juce::uint32) maxBlockSize, (juce::uint32) numChannels });
     fractionalDelayLine.setDelay (fractionalDelay);
@@ -265,7 +263,30 @@ HalfBandOversampler::~HalfBandOversampler() = default;
 
 float HalfBandOversampler::getLatencyInSamples() const noexcept
 {
-    return design.getLatencyInSamples();
+    return latencyInSamples ((int) stages.size());
+}
+
+float HalfBandOversampler::latencyInSamples (int order)
+{
+    jassert (order >= 0 && order <= maxOrder);
+
+    static const auto latencies = []
+    {
+        std::array<float, maxOrder + 1> result {};
+
+        for (std::size_t each = 0; each < result.size(); ++each)
+        {
+            // Only the latency is asked of JUCE's object, and it is fixed here whatever the block size.
+            juce::dsp::Oversampling<float> design (1, each, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                   true, true);
+            design.initProcessing (1);
+            result[each] = design.getLatencyInSamples();
+        }
+
+        return result;
+    }();
+
+    return latencies[(std::size_t) order];
 }
 
 void HalfBandOversampler::reset() noexcept

@@ -6,19 +6,26 @@
 #include <vector>
 
 /** Up- and downsampling by 2^order through half-band FIR stages, sample for sample what juce::dsp::Oversampling gives
-    with equiripple filters at its best quality and a whole-sample latency. JUCE's object designs the filters and
-    reports the latency; the stages here run its taps with its sums in its order, but for a whole row of outputs at a
+    with equiripple filters at its best quality and a whole-sample latency. JUCE designs the filters and reports the
+    latency; the stages here run its taps with its sums in its order, but for a whole row of outputs at a
     time over a history of past inputs, instead of shifting the history along for every sample. The constructor
     allocates; the rest is for one thread at a time and allocates nothing.
 */
 class HalfBandOversampler
 {
 public:
+    static constexpr int maxOrder = 4;
+
     HalfBandOversampler (int numChannels, int order, int maxBlockSize);
     ~HalfBandOversampler();
 
     /** Whole samples at the host's rate, as juce::dsp::Oversampling reports them. */
     float getLatencyInSamples() const noexcept;
+
+    /** The same for any order up to maxOrder, without an oversampler. The first call asks JUCE for every order and
+        allocates; later calls allocate nothing, from any thread.
+    */
+    static float latencyInSamples (int order);
 
     /** Empties every filter's history, as if no sample had come through yet. */
     void reset() noexcept;
@@ -34,7 +41,6 @@ public:
 private:
     class Stage;
 
-    juce::dsp::Oversampling<float> design;
     std::vector<std::unique_ptr<Stage>> stages;
 
     /** After the stages, the fraction of a sample that makes their latency whole. */

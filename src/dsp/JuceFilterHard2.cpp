@@ -189,20 +189,26 @@ void process (JuceFilterHard2::PairState& state, float* frames, int numFrames, f
 } // namespace Pipeline
 
 #ifdef ZIBILO_HAS_AVX_FORMS
-/** The same pipeline in three vectors of eight lanes, for processors with AVX. Row r holds sections 2 r and 2 r + 1
-    in its lower half, as a row of the four-lane form does, and sections 2 r + 6 and 2 r + 7 in its upper half: every
-    lower half is at the lower edge, every upper half at the upper. A section takes the output of the one before it
-    from two lanes down in the same half, so that no row waits on a move across halves, which is slower; only section 0
-    (the frame) and section 6 (the output of section 5, in the lower half of the last row) take theirs from elsewhere.
-    The sections run with the same operations in the same order as the other forms, and so to the same bit. Nothing
-    here may run on a processor without AVX.
+/** The same pipeline in vectors of eight lanes, one for each stage, for processors with AVX. With h the sections of
+    one edge, row r holds sections 2 r and 2 r + 1 in its lower half, as a row of the four-lane form does, and sections
+    2 r + h and 2 r + h + 1 in its upper half: every lower half is at the lower edge, every upper half at the upper. A
+    section takes the output of the one before it from two lanes down in the same half, so that no row waits on a move
+    across halves, which is slower; only section 0 (the frame) and section h (the output of section h - 1, in the lower
+    half of the last row) take theirs from elsewhere. The sections run with the same operations in the same order as
+    the other forms, and so to the same bit. Nothing here may run on a processor without AVX.
 */
 namespace WidePipeline
 {
-constexpr std::size_t numRows = 3;
-
-/** How far an upper half's sections lie beyond the lower half's. */
+/** How far an upper half's sections lie beyond the lower half's: the sections of one edge. */
 constexpr auto halfDistance = JuceFilterHard2::numSections / 2;
+
+/** A half of a row is one stage's two sections of two channels, section by section, channel by channel. */
+constexpr auto sectionsPerHalf = 2, channelsPerSection = 2, lanesPerHalf = sectionsPerHalf * channelsPerSection;
+static_assert (2 * lanesPerHalf == 8, "a row is one vector of eight lanes");
+static_assert (halfDistance % sectionsPerHalf == 0, "every row holds whole stages");
+
+constexpr auto numRows = (std::size_t) (halfDistance / sectionsPerHalf);
+static_assert (numRows == JuceFilterHard2::numStages);
 
 /** Section s works on frame t - skew s. One frame apart, each step of a row would wait for the row's own outputs
     through the longest path of a low-pass section, a shuffle and a blend (23 cycles on a Zen 3), which is longer than
@@ -212,7 +218,12 @@ constexpr auto halfDistance = JuceFilterHard2::numSections / 2;
 constexpr auto skew = 2;
 constexpr auto depth = skew * (JuceFilterHard2::numSections - 1);
 
-constexpr auto upperHalf = 0xf0, lanes4And5 = 0x30;
+/** Blend masks, a bit for each lane: the upper half, and the lanes of its first section. */
+constexpr auto upperHalf = ((1 << lanesPerHalf) - 1) << lanesPerHalf;
+constexpr auto firstUpperSection = ((1 << channelsPerSection) - 1) << lanesPerHalf;
+
+/** The first lane of an upper half's first and second sections. */
+constexpr auto firstUpperSectionLane = lanesPerHalf, secondUpperSectionLane = lanesPerHalf + channelsPerSection;
 
 #define ZIBILO_WIDE [[gnu::target ("avx"), gnu::always_inline]] inline
 
@@ -263,8 +274,8 @@ struct Rows
     /** The outputs of the last steps: step t's in out[t % skew], for step t + skew to take. */
     std::array<std::array<WideLanes, numRows>, skew> out;
 
-    /** For a low-pass that is out, the high-passed band in lanes 4 and 5, step t's at t % its size, as far back as the
-        last section is behind the first low-pass section.
+    /** For a low-pass that is out, the high-passed band in the lanes of an upper half's first section, step t's at
+        t % its size, as far back as the last section is behind the first low-pass section.
     */
     std::array<WideLanes, depth - skew * halfDistance + 1> highPassed;
 
@@ -303,18 +314,24 @@ ZIBILO_WIDE void step (Rows& rows, const SectionCoefficients<WideLanes>& coeffic
 {
     const auto frame = canBeIdle && t >= numFrames ? _mm_setzero_ps() : loadFrame<numInPair> (channels, t);
 
-    // Every row's input, from the outputs of step t - skew.
+    // Every row's input, from the outputs of step t - skew: the first row's from the frame and the last row's lower
+    // half, the upper edge's first section from the lower edge's last.
     auto& out = rows.out[slot];
-    std::array<WideLanes, numRows> in { upperThenLower (_mm256_setr_m128 (frame, _mm256_castps256_ps128 (out[2])),
-                                                        out[0]),
-                                        upperThenLower (out[0], out[1]), upperThenLower (out[1], out[2]) };
+    std::array<WideLanes, numRows> in;
+    in[0] = upperThenLower (_mm256_setr_m128 (frame, _mm256_castps256_ps128 (out[numRows - 1])), out[0]);
+
+    for (std::size_t row = 1; row < numRows; ++row)
+        in[row] = upperThenLower (out[row - 1], out[row]);
 
     if constexpr (! isLowPassHeard)
     {
-        // A low-pass that is out still runs, on the high-passed band: each stage on the frame its sections are at.
+        // A low-pass that is out still runs, on the high-passed band: each stage on the frame its sections are at,
+        // which is skew frames back for each section beyond the first low-pass section.
         rows.highPassedBefore (t, 0) = in[0];
-        in[1] = _mm256_blend_ps (in[1], rows.highPassedBefore (t, 2 * skew), lanes4And5);
-        in[2] = _mm256_blend_ps (in[2], rows.highPassedBefore (t, 4 * skew), lanes4And5);
+
+        for (std::size_t row = 1; row < numRows; ++row)
+            in[row] = _mm256_blend_ps (in[row], rows.highPassedBefore (t, (int) row * sectionsPerHalf * skew),
+                                       firstUpperSection);
     }
 
     for (std::size_t row = 0; row < numRows; ++row)
@@ -339,9 +356,10 @@ ZIBILO_WIDE void step (Rows& rows, const SectionCoefficients<WideLanes>& coeffic
     if (t >= depth)
     {
         if constexpr (isLowPassHeard)
-            storeFrame<numInPair> (channels, t - depth, out[2], 6);
+            storeFrame<numInPair> (channels, t - depth, out[numRows - 1], secondUpperSectionLane);
         else
-            storeFrame<numInPair> (channels, t - depth, rows.highPassedBefore (t, depth - skew * halfDistance), 4);
+            storeFrame<numInPair> (channels, t - depth, rows.highPassedBefore (t, depth - skew * halfDistance),
+                                   firstUpperSectionLane);
     }
 }
 

@@ -109,7 +109,7 @@ void LookAheadProcessor::prepare (double newSampleRate, int newNumChannels, int 
         return;
 
     const auto samplesPerMs = (float) (newSampleRate / 1000.0);
-    windowSize = (int) std::ceil (windowMs * samplesPerMs);
+    windowSize = windowSizeAt (newSampleRate);
     attack = coefficientFor (attackMs * samplesPerMs);
     release = coefficientFor (releaseMs * samplesPerMs);
 
@@ -124,6 +124,11 @@ void LookAheadProcessor::prepare (double newSampleRate, int newNumChannels, int 
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
     blockSize = newBlockSize;
+}
+
+int LookAheadProcessor::windowSizeAt (double sampleRate)
+{
+    return (int) std::ceil (windowMs * (float) (sampleRate / 1000.0));
 }
 
 void LookAheadProcessor::reset()

@@ -28,6 +28,9 @@ public:
     /** The delay in samples. */
     int getWindowSize() const { return windowSize; }
 
+    /** The delay in samples that a preparation at this rate gives. */
+    static int windowSizeAt (double sampleRate);
+
     /** The owner's note of whether it ran the stage in the previous block. */
     bool lookaheadWasOn = false;
 

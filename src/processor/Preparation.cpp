@@ -27,8 +27,9 @@ void ZibiloAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     prepareMeters();
     prepareOutputStages();
 
-    // Long enough for the lookahead, whether or not it is on now.
-    bypassDelay.prepare (numChannels, latencyInSamples (true), hostBlockSize);
+    // Long enough for every Quality and the lookahead, whether or not they are in use now, so that a change of latency
+    // only moves where the bypass reads: the samples it then reads are the signal's own past.
+    bypassDelay.prepare (numChannels, longestLatencyInSamples(), hostBlockSize);
 
     isPrepared = true;
     updateLatency();
@@ -103,14 +104,24 @@ void ZibiloAudioProcessor::prepareOutputStages()
 }
 
 /** In whole samples at the host's rate: the lookahead's window loses its last fraction of a host sample. */
-int ZibiloAudioProcessor::latencyInSamples (bool lookaheadOn) const
+int ZibiloAudioProcessor::latencyInSamples (int order, bool lookaheadOn) const
 {
-    const auto lookaheadSamples = lookaheadOn ? lookAhead.getWindowSize() >> oversamplingOrder : 0;
-    return (int) oversampler->getLatencyInSamples() + lookaheadSamples;
+    const auto lookaheadSamples = lookaheadOn ? LookAheadProcessor::windowSizeAt (hostRate * (1 << order)) >> order : 0;
+    return (int) HalfBandOversampler::latencyInSamples (order) + lookaheadSamples;
+}
+
+int ZibiloAudioProcessor::longestLatencyInSamples() const
+{
+    auto longest = 0;
+
+    for (int order = 0; order <= HalfBandOversampler::maxOrder; ++order)
+        longest = std::max (longest, latencyInSamples (order, true));
+
+    return longest;
 }
 
 /** The host hears of it only when the latency has changed. */
 void ZibiloAudioProcessor::updateLatency()
 {
-    setLatencySamples (latencyInSamples (isOn (Slot::lookahead)));
+    setLatencySamples (latencyInSamples (oversamplingOrder, isOn (Slot::lookahead)));
 }

@@ -1,5 +1,8 @@
 // The way of one block. A stage whose settings can move has a ramped form, which takes them anew for every sample, and
-// a steady form, which takes them once; for the same settings the two give the same result.
+// a steady form, which takes them once. For the same settings the two agree to within rounding, not always to the
+// bit: the link and the mix are written one way in each form, a weighted sum when steady and a step towards the target
+// when ramped, and the results differ by one or two units in the last place in about a third of the gains that the
+// link moves and a sixth of those that the mix does. The sound keeps both forms as they are.
 
 #include "processor/ZibiloAudioProcessor.h"
 
@@ -83,7 +86,7 @@ void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostB
         deEss (block);
 
         if (hostBypassed)
-            bypassDelay.playDelayed (part, latencyInSamples (block.lookaheadOn));
+            bypassDelay.playDelayed (part, latencyInSamples (oversamplingOrder, block.lookaheadOn));
     }
 
     updateLatency();

@@ -111,7 +111,8 @@ private:
     void prepareSideChain();
     void prepareMeters();
     void prepareOutputStages();
-    int latencyInSamples (bool lookaheadOn) const;
+    int latencyInSamples (int order, bool lookaheadOn) const;
+    int longestLatencyInSamples() const;
     void updateLatency();
 
     // ProcessBlock.cpp

@@ -41,11 +41,13 @@ void fill (juce::AudioBuffer<float>& block, juce::Random& random)
 }
 } // namespace
 
+// The oversampler copies JUCE 7.0.5's design constants. Built against another JUCE, this is the test that shows
+// whether that JUCE designs its stages the same way: nothing in the build checks the version.
 TEST (HalfBandOversampler, GivesJucesSamplesUpAndDownBitForBitWithoutAllocating)
 {
     constexpr auto maxBlockSize = 300;
 
-    for (int order = 0; order <= 4; ++order)
+    for (int order = 0; order <= HalfBandOversampler::maxOrder; ++order)
         for (const auto numChannels : { 1, 2 })
         {
             SCOPED_TRACE (testing::Message() << "order " << order << ", " << numChannels << " channels");

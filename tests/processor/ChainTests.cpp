@@ -175,6 +175,61 @@ TEST_F (Chain, HostsBypassFollowsAChangeOfLatency)
     }
 }
 
+TEST_F (Chain, HostsBypassKeepsEnoughPastForAnyChangeOfQualityInShortBlocks)
+{
+    // Short blocks, so that the longest latency reaches further back than one block and the shortest latency.
+    constexpr auto rate = 44100.0;
+    constexpr auto blockSize = 32, blocksBefore = 40, blocksAfter = 40;
+    const char* const qualities[] { "1X", "2X", "4x", "8x", "16x" };
+
+    // Never zero, so that a sample of silence cannot pass for the signal.
+    const auto input =
+        generate (2, (blocksBefore + blocksAfter) * blockSize,
+                  [] (int channel, int i) { return 0.25f + 0.5f * (float) ((i * 7 + channel * 3) % 64) / 64.0f; });
+
+    for (const auto* from : qualities)
+    {
+        for (const auto* to : qualities)
+        {
+            if (from == to)
+                continue;
+
+            ZibiloAudioProcessor fresh;
+            configure (fresh, { { Slot::oversample, from }, { Slot::lookahead, "on" } });
+            prepare (fresh, rate, 2, blockSize);
+
+            auto output = input;
+            juce::MidiBuffer noMidi;
+            auto wrongSamples = 0, silentSamples = 0;
+
+            for (int block = 0; block < blocksBefore + blocksAfter; ++block)
+            {
+                if (block == blocksBefore)
+                    configure (fresh, { { Slot::oversample, to } });
+
+                auto part = slice (output, block * blockSize, blockSize);
+                fresh.processBlockBypassed (part, noMidi);
+
+                // The latency that the host hears of for this block.
+                const auto latency = fresh.getLatencySamples();
+
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    for (int i = block * blockSize; i < (block + 1) * blockSize; ++i)
+                    {
+                        const auto expected = i < latency ? 0.0f : input.getSample (channel, i - latency);
+                        const auto actual = output.getSample (channel, i);
+                        wrongSamples += actual != expected;
+                        silentSamples += actual == 0.0f && expected != 0.0f;
+                    }
+                }
+            }
+
+            EXPECT_EQ (wrongSamples, 0) << from << " to " << to << ", of which " << silentSamples << " silent";
+        }
+    }
+}
+
 TEST_F (Chain, PassesABlockUnchangedRatherThanWaitForAPreparation)
 {
     // The latency is reported from inside the preparation.
