@@ -3,6 +3,7 @@
 #include "processor/LockFile.h"
 #include "processor/ReplaceFile.h"
 #include "processor/SmallFile.h"
+#include "processor/Utf8OrLatin1.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,22 @@ juce::File getLockFile()
     return getSettingsFile().getSiblingFile (".settings.lock");
 }
 
+/** A text editor may have saved the file in UTF-16, with its byte-order mark, which JUCE reads safely. Anything else
+    is UTF-8, with or without its mark, or Latin-1 where it is not: JUCE's reading of that trusts the bytes too far.
+*/
+juce::String decodeSettingsText (std::string_view text)
+{
+    constexpr std::string_view utf8Mark = "\xef\xbb\xbf";
+    const auto isUtf16 = text.starts_with ("\xff\xfe") || text.starts_with ("\xfe\xff");
+
+    if (! isUtf16)
+        return Utf8OrLatin1::toString (text.substr (text.starts_with (utf8Mark) ? utf8Mark.size() : 0));
+
+    // A lone surrogate would stand in the string as it is: read again, it is three Latin-1 characters.
+    const auto size = std::min (text.size(), (std::size_t) std::numeric_limits<int>::max());
+    return Utf8OrLatin1::toString (juce::String::createStringFromData (text.data(), (int) size).toStdString());
+}
+
 std::vector<juce::String> readSettings()
 {
     const auto file = getSettingsFile();
@@ -96,8 +113,7 @@ std::vector<juce::String> Enums::readSettingsText (std::string_view text)
         settings.emplace_back (key.defaultValue);
 
     juce::StringArray lines;
-    const auto size = std::min (text.size(), (std::size_t) std::numeric_limits<int>::max());
-    lines.addLines (juce::String::createStringFromData (text.data(), (int) size));
+    lines.addLines (decodeSettingsText (text));
 
     for (const auto& line : lines)
         if (const auto fields = juce::StringArray::fromTokens (line, ":", ""); fields.size() == 2)

@@ -2,6 +2,7 @@
 // do.
 
 #include "processor/Enums.h"
+#include "processor/Utf8OrLatin1.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -10,12 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (settings.size() != 2)
         __builtin_trap();
 
+    // Well-formed UTF-8 comes back from a strict reading as it went in.
     for (const auto& value : settings)
-        if (! juce::CharPointer_UTF8::isValidString (value.toRawUTF8(), -1))
+        if (const auto text = value.toStdString(); Utf8OrLatin1::toUtf8 (text) != text)
             __builtin_trap();
 
     std::ignore = settings[Enums::uiScale].getFloatValue();
-    std::ignore = Enums::isUpdateCheckOn (settings);
+    std::ignore = settings[Enums::checkForUpdates].trim() == "1";
 
     return 0;
 }

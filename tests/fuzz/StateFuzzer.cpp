@@ -2,6 +2,7 @@
 // sound header. What it gives back is used as a restore uses it.
 
 #include "processor/StateReader.h"
+#include "processor/Utf8OrLatin1.h"
 
 namespace
 {
@@ -12,8 +13,9 @@ void use (const juce::XmlElement& state)
         const auto name = state.getAttributeName (index);
         const auto value = state.getAttributeValue (index);
 
-        if (! juce::XmlElement::isValidXmlName (name)
-            || ! juce::CharPointer_UTF8::isValidString (value.toRawUTF8(), -1))
+        // Well-formed UTF-8 comes back from a strict reading as it went in.
+        if (const auto text = value.toStdString();
+            ! juce::XmlElement::isValidXmlName (name) || Utf8OrLatin1::toUtf8 (text) != text)
             __builtin_trap();
 
         std::ignore = readStateNumber (value);

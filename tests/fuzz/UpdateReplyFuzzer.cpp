@@ -2,6 +2,7 @@
 // must be UTF-8, since the About window hands them to JUCE's strings.
 
 #include "menu/VersionChecker.h"
+#include "processor/Utf8OrLatin1.h"
 
 namespace
 {
@@ -9,7 +10,8 @@ void use (const NewestVersionInfo& info)
 {
     for (const auto* text : { &info.updateText, &info.noticeText })
     {
-        if (! juce::CharPointer_UTF8::isValidString (text->data(), (int) text->size()))
+        // Well-formed UTF-8 comes back from a strict reading as it went in.
+        if (Utf8OrLatin1::toUtf8 (*text) != *text)
             __builtin_trap();
 
         std::ignore = juce::String::createStringFromData (text->data(), (int) text->size());

@@ -52,6 +52,39 @@ TEST (SettingsFile, CountsOnlyItsWellFormedLines)
     EXPECT_EQ (file.loadFileAsString(), "uiscale: 0.80\r\ncheckforupdates:1");
 }
 
+TEST (SettingsFile, IsReadInTheEncodingThatAnEditorSavedItIn)
+{
+    const auto utf16 = [] (bool bigEndian, std::u16string_view text)
+    {
+        std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+
+        for (const auto unit : text)
+            bytes += bigEndian ? std::string { (char) (unit >> 8), (char) unit }
+                               : std::string { (char) unit, (char) (unit >> 8) };
+
+        return bytes;
+    };
+
+    const struct
+    {
+        std::string text;
+        const char* uiScale;
+    } files[] { { "uiscale:0.8", "0.8" },
+                { "\xef\xbb\xbfuiscale:0.8", "0.8" },
+                { utf16 (false, u"uiscale:0.8\u00e9"), "0.8\xc3\xa9" },
+                { utf16 (true, u"uiscale:0.8\u00e9"), "0.8\xc3\xa9" },
+                // A lone surrogate, in the three bytes that JUCE's strings give it, each read as Latin-1.
+                { utf16 (false, u"uiscale:\xd800"), "\xc3\xad\xc2\xa0\xc2\x80" },
+                // Latin-1, and bytes that are no UTF-8 whatever the mark before them.
+                { "uiscale:0.8\xe9", "0.8\xc3\xa9" },
+                { "uiscale:\xc0\xbc\xed\xa0\x80", "\xc3\x80\xc2\xbc\xc3\xad\xc2\xa0\xc2\x80" },
+                { "\xef\xbb\xbfuiscale:\x80", "\xc2\x80" } };
+
+    for (const auto& [text, uiScale] : files)
+        EXPECT_EQ (Enums::readSettingsText (text)[Enums::uiScale], juce::String (juce::CharPointer_UTF8 (uiScale)))
+            << juce::String (juce::CharPointer_UTF8 (uiScale));
+}
+
 TEST (SettingsFile, TakesUpWhatAnotherProcessWrote)
 {
     const auto file = inProductFolder ("settings.txt");
