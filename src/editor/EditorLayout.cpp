@@ -2,13 +2,14 @@
 
 #include "editor/ZibiloAudioProcessorEditor.h"
 #include "processor/Enums.h"
+#include "processor/NumberText.h"
 
 void ZibiloAudioProcessorEditor::applyStoredScale()
 {
     constexpr auto smallestScale = 0.25f;
     constexpr auto largestScale = 4.0f;
 
-    const auto stored = Enums::getSettings()[Enums::uiScale].getFloatValue();
+    const auto stored = (float) NumberText::read (Enums::getSettings()[Enums::uiScale]);
     const auto isUsable = stored >= smallestScale && stored <= largestScale;
     setGuiScale (isUsable ? stored : juce::String (Enums::defaultUiScale).getFloatValue());
 }

@@ -1,6 +1,7 @@
 #include "processor/Parameters.h"
 
 #include "dsp/Laws.h"
+#include "processor/NumberText.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ ParameterPtr number (const char* id, const char* name, Range range, float initia
 
     const auto fromText = [read = format.read, range] (const juce::String& text)
     {
-        const auto typed = (float) text.getDoubleValue();
+        const auto typed = (float) NumberText::read (text);
         return range.snapToLegalValue (read (std::isnan (typed) ? 0.0f : typed));
     };
 

@@ -1,6 +1,7 @@
 // The state bytes, which a host's project, a preset file and an A/B slot all hold. Other builds read them, so the
 // format never changes.
 
+#include "processor/NumberText.h"
 #include "processor/StateReader.h"
 #include "processor/Version.h"
 #include "processor/ZibiloAudioProcessor.h"
@@ -21,7 +22,7 @@ float readValue (const juce::XmlElement& state, const juce::AudioProcessorParame
 {
     const auto name = attributeNameOf (parameter);
     const auto stored =
-        state.hasAttribute (name) ? readStateNumber (state.getStringAttribute (name)) : parameter.getDefaultValue();
+        state.hasAttribute (name) ? NumberText::read (state.getStringAttribute (name)) : parameter.getDefaultValue();
     const auto value = std::isfinite (stored) ? (float) std::clamp (stored, 0.0, 1.0) : parameter.getDefaultValue();
 
     // In states from before the version attribute, the knee runs the other way.

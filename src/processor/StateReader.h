@@ -18,11 +18,3 @@
     root of more than 1024 attributes.
 */
 std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size);
-
-/** An attribute's value as a number, as juce::XmlElement::getDoubleAttribute() reads it: a text that does not begin
-    with a number reads as 0. Any thread.
-
-    JUCE gathers an exponent's digits in an int, which overflows past nine of them; here any exponent of more than
-    four digits, all of which lie far out of a double's range, reads as one of four nines.
-*/
-double readStateNumber (const juce::String& text);

@@ -2,6 +2,7 @@
 // do.
 
 #include "processor/Enums.h"
+#include "processor/NumberText.h"
 #include "processor/Utf8OrLatin1.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (const auto text = value.toStdString(); Utf8OrLatin1::toUtf8 (text) != text)
             __builtin_trap();
 
-    std::ignore = settings[Enums::uiScale].getFloatValue();
+    std::ignore = NumberText::read (settings[Enums::uiScale]);
     std::ignore = settings[Enums::checkForUpdates].trim() == "1";
 
     return 0;

@@ -1,6 +1,7 @@
 // Feeds the state reader any bytes: once as they come, so that the header is tried too, and once as the text behind a
 // sound header. What it gives back is used as a restore uses it.
 
+#include "processor/NumberText.h"
 #include "processor/StateReader.h"
 #include "processor/Utf8OrLatin1.h"
 
@@ -18,7 +19,7 @@ void use (const juce::XmlElement& state)
             ! juce::XmlElement::isValidXmlName (name) || Utf8OrLatin1::toUtf8 (text) != text)
             __builtin_trap();
 
-        std::ignore = readStateNumber (value);
+        std::ignore = NumberText::read (value);
     }
 
     std::ignore = state.getStringAttribute ("PresetPath");

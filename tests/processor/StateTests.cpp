@@ -195,6 +195,14 @@ TEST_F (State, ThatIsDamagedChangesNothing)
 TEST_F (State, IsReadInTimeThatGrowsWithItsLengthAlone)
 {
     constexpr auto megabyte = 1 << 20;
+
+    // An optimised build takes a fifth of this at most, and a sanitizer's up to twenty times as long. Before the reader
+    // was our own, the first text took over a minute.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto longestMsPerMegabyte = 1000.0;
+#else
+    constexpr auto longestMsPerMegabyte = 50.0;
+#endif
     const auto filled = [] (std::string text, const std::string& filling)
     {
         while (text.size() + filling.size() <= megabyte)
@@ -219,8 +227,7 @@ TEST_F (State, IsReadInTimeThatGrowsWithItsLengthAlone)
         const auto start = juce::Time::getMillisecondCounterHiRes();
         restore (processor, bytes);
 
-        // A tenth of a second: several times what a sanitizer's build takes.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0) << text.substr (0, 40);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, longestMsPerMegabyte) << text.substr (0, 40);
     }
 }
 
