@@ -12,6 +12,26 @@ struct BuiltPlugin : WithDisplay
 };
 
 constexpr auto numParameters = 19;
+
+/** JUCE's hosting code keeps the plug-in's own bytes, in Base64, inside a state of its own. */
+std::unique_ptr<juce::XmlElement> hostStateOf (juce::AudioProcessor& processor)
+{
+    const auto bytes = stateOf (processor);
+    return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+}
+
+/** Hands the plug-in these state bytes as a host restores a project. */
+void restorePluginState (juce::AudioProcessor& processor, const juce::MemoryBlock& pluginState)
+{
+    auto hostState = hostStateOf (processor);
+    auto* component = hostState->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (pluginState.toBase64Encoding());
+
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (*hostState, bytes);
+    restore (processor, bytes);
+}
 } // namespace
 
 TEST_F (BuiltPlugin, IntroducesItself)
@@ -139,21 +159,7 @@ TEST_F (BuiltPlugin, BringsBackEveryValueAndThePresetPath)
 {
     const juce::String path (juce::CharPointer_UTF8 ("/Stimmen/Zo\xc3\xab \xe5\xa3\xb0 \xf0\x9f\x8e\xa4.zblopreset"));
 
-    // JUCE's hosting code keeps the plug-in's own bytes, in Base64, inside a state of its own.
-    const auto hostStateOf = [] (juce::AudioProcessor& processor)
-    {
-        const auto bytes = stateOf (processor);
-        return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
-    };
-
-    auto hostState = hostStateOf (instance);
-    auto* component = hostState->getChildByName ("IComponent");
-    component->deleteAllTextElements();
-    component->addTextElement (stateBytes ("<Zibilo PresetPath=\"" + path.toStdString() + "\"/>").toBase64Encoding());
-
-    juce::MemoryBlock bytes;
-    juce::AudioProcessor::copyXmlToBinary (*hostState, bytes);
-    restore (instance, bytes);
+    restorePluginState (instance, stateBytes ("<Zibilo PresetPath=\"" + path.toStdString() + "\"/>"));
 
     const auto valueFor = [&] (int index)
     { return instance.getParameters()[index]->isDiscrete() ? 1.0f : (float) (index + 1) / 32.0f; };
@@ -168,8 +174,26 @@ TEST_F (BuiltPlugin, BringsBackEveryValueAndThePresetPath)
         EXPECT_NEAR (reopened.getInstance().getParameters()[index]->getValue(), valueFor (index), 1e-6f)
             << "parameter " << index;
 
+    juce::MemoryBlock bytes;
     bytes.fromBase64Encoding (hostStateOf (reopened.getInstance())->getChildElementAllSubText ("IComponent", {}));
     EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize())
                    ->getStringAttribute ("PresetPath"),
                path);
+}
+
+TEST_F (BuiltPlugin, KeepsItsOwnStateWhenAProjectHoldsADamagedOne)
+{
+    // Each of these once took a host down: the heap corrupted, a read past the text, a loop that filled the memory.
+    const std::string damaged[] { "<!DOCTYPE$\xa0Z><Z x=\"&;", "<Z i=\"&\xfd\xfdmm\xfdmm\xfd\xfd;\"/>",
+                                  "<Z k=\"&\xbb\xbb",
+                                  "<Z Mix=\"0.25\">" + std::string (4000, '&') + std::string (1 << 20, 'x') };
+
+    auto& threshold = *instance.getParameters()[0];
+    threshold.setValue (0.25f);
+
+    for (const auto& text : damaged)
+    {
+        restorePluginState (instance, stateBytes (text));
+        EXPECT_EQ (threshold.getValue(), 0.25f) << text.substr (0, 30);
+    }
 }
