@@ -48,8 +48,9 @@ juce::String lowercased (const juce::Result& failure)
 
 Recording read (const juce::File& file)
 {
-    // The longest recording in the widest frames, and room for the chunks around it.
-    constexpr auto mostBytes = WavReader::mostFrames * WavReader::mostFrameBytes + (1 << 26);
+    // The longest recording in the widest frames, and room for the chunks around it, such as a picture of the cover.
+    constexpr juce::int64 otherChunksBytes = 1 << 26;
+    constexpr auto mostBytes = WavReader::mostFrames * WavReader::mostFrameBytes + otherChunksBytes;
 
     const auto cannotRead = [&] (const juce::String& why)
     { fail ("cannot read " + file.getFullPathName() + ": " + why); };

@@ -1,5 +1,7 @@
 #include "host/WavReader.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <optional>
