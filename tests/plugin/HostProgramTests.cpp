@@ -2,6 +2,7 @@
 #include "support/ScratchHome.h"
 #include "support/Signals.h"
 #include "support/Subprocess.h"
+#include "support/WavBytes.h"
 
 #include <climits>
 #include <filesystem>
@@ -108,6 +109,12 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
     juce::File (speechFiles[0]).loadFileAsData (bytes);
     juce::File (inHome ("cut.wav")).replaceWithData (bytes.getData(), 5000);
 
+    // The 64-bit form's table of sizes, read as signed numbers, says that the samples run backwards.
+    const auto backwards = WavBytes::rf64 (
+        { WavBytes::format (1, 1, 48000, 16), WavBytes::chunk ("data", std::string (200, '\0'), 0xffffffff) },
+        (std::uint64_t) -200);
+    juce::File (inHome ("backwards.wav")).replaceWithData (backwards.data(), backwards.size());
+
     const std::string speech = speechFiles[0];
 
     // No folder holds a name this long, whoever asks: the system's own refusal, on every file system.
@@ -154,6 +161,7 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
           "cannot read " + ScratchHome::path().string() + ": it is a folder" },
         { { precious, precious }, failed, "not a WAV file" },
         { { inHome ("cut.wav"), precious }, failed, "its end is missing" },
+        { { inHome ("backwards.wav"), precious }, failed, "backwards.wav: it is too long" },
         { { speech, inHome ("none/out.wav") }, failed, "out.wav: there is no folder " + inHome ("none") },
         { { speech, precious + "/out.wav" }, failed, "out.wav: " + precious + " is not a folder" },
         { { speech, ScratchHome::path() },
@@ -245,6 +253,26 @@ TEST (HostProgram, TakesEveryWavFormatThatItReadsExactly)
         const auto [exitCode, output] = runHost ({ in, out });
         EXPECT_EQ (exitCode, 0) << output;
         EXPECT_EQ (readWav (juce::File (out)).getNumChannels(), format.channels);
+    }
+}
+
+// Only the format and the samples are read: what the other chunks hold reaches no parser.
+TEST (HostProgram, PlaysAWavWhateverItsOtherChunksHold)
+{
+    // Text that corrupts the heap of JUCE 7.0.5's XML parser.
+    const std::string hostileXml ("<!DOCTYPE$\xa0Z><Z x=\"&;");
+    constexpr auto numFrames = 1000;
+    const auto in = inHome ("in.wav"), out = inHome ("out.wav");
+
+    for (const auto* metadata : { "iXML", "axml" })
+    {
+        const auto wav = WavBytes::riff ({ WavBytes::format (1, 1, 48000, 16), WavBytes::chunk (metadata, hostileXml),
+                                           WavBytes::chunk ("data", std::string (numFrames * 2, '\x10')) });
+        juce::File (in).replaceWithData (wav.data(), wav.size());
+
+        const auto [exitCode, output] = runHost ({ in, out });
+        ASSERT_EQ (exitCode, 0) << metadata << ": " << output;
+        EXPECT_EQ (readWav (juce::File (out)).getNumSamples(), numFrames) << metadata;
     }
 }
 

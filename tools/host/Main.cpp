@@ -1,7 +1,7 @@
 // Plays a WAV file through the built plug-in: zibilo-host PLUGIN.vst3 IN.wav OUT.wav [NAME=VALUE ...]
 
 #include "host/HostedPlugin.h"
-#include "host/WavFormat.h"
+#include "host/WavReader.h"
 #include "processor/ReplaceFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,12 +21,7 @@ constexpr auto sibilanceHighHz = 10000.0;
 constexpr auto exitFailed = 1;
 constexpr auto exitBadArguments = 2;
 
-struct Recording
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate;
-    int bitsPerSample;
-};
+using Recording = WavReader::Recording;
 
 /** A command line that asks for what cannot be done, found before anything is read or written. */
 struct BadArguments : std::runtime_error
@@ -44,9 +39,18 @@ struct BadArguments : std::runtime_error
     throw BadArguments (message.toStdString());
 }
 
+/** The system's words for a failure, as the rest of a sentence. */
+juce::String lowercased (const juce::Result& failure)
+{
+    const auto why = failure.getErrorMessage();
+    return why.substring (0, 1).toLowerCase() + why.substring (1);
+}
+
 Recording read (const juce::File& file)
 {
-    constexpr auto mostSamples = 1 << 30;
+    // The longest recording in the widest frames, and room for the chunks around it, such as a picture of the cover.
+    constexpr juce::int64 otherChunksBytes = 1 << 26;
+    constexpr auto mostBytes = WavReader::mostFrames * WavReader::mostFrameBytes + otherChunksBytes;
 
     const auto cannotRead = [&] (const juce::String& why)
     { fail ("cannot read " + file.getFullPathName() + ": " + why); };
@@ -56,35 +60,29 @@ Recording read (const juce::File& file)
     if (! file.exists())
         cannotRead ("there is no such file");
 
-    auto stream = file.createInputStream();
+    juce::FileInputStream stream (file);
 
-    if (stream == nullptr)
+    if (stream.failedToOpen())
         cannotRead ("it may not be opened");
 
-    if (const auto why = whyWavIsNotTaken (*stream))
-        cannotRead (*why);
-
-    stream->setPosition (0);
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        juce::WavAudioFormat().createReaderFor (stream.release(), true));
-
-    if (reader == nullptr)
-        cannotRead ("it is not a WAV file");
-
-    if (reader->lengthInSamples > mostSamples)
+    if (stream.getTotalLength() > mostBytes)
         cannotRead ("it is too long");
 
-    if (reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / CHAR_BIT > file.getSize())
-        cannotRead ("its end is missing");
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, mostBytes + 1);
 
-    Recording recording { { (int) reader->numChannels, (int) reader->lengthInSamples },
-                          reader->sampleRate,
-                          (int) reader->bitsPerSample };
+    if (stream.getStatus().failed())
+        cannotRead (lowercased (stream.getStatus()));
 
-    if (! reader->read (&recording.audio, 0, recording.audio.getNumSamples(), 0, true, true))
-        cannotRead ("its samples are damaged");
+    if ((juce::int64) bytes.getSize() > mostBytes)
+        cannotRead ("it is too long");
 
-    return recording;
+    auto recording = WavReader::read ({ static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize() });
+
+    if (const auto* why = std::get_if<juce::String> (&recording))
+        cannotRead (*why);
+
+    return std::move (std::get<Recording> (recording));
 }
 
 /** Says so, before any work is done, when the output's folder is missing: the commonest slip. */
@@ -123,10 +121,7 @@ void write (const Recording& recording, const juce::File& file)
         fail ("cannot write " + file.getFullPathName() + ": the WAV format does not take this audio");
 
     if (const auto written = replaceFileSayingWhy (file, { bytes.begin(), bytes.getSize() }); written.failed())
-    {
-        const auto why = written.getErrorMessage();
-        fail ("cannot write " + file.getFullPathName() + ": " + why.substring (0, 1).toLowerCase() + why.substring (1));
-    }
+        fail ("cannot write " + file.getFullPathName() + ": " + lowercased (written));
 }
 
 /** The RMS level of the sibilant band over all channels, as text. */
