@@ -46,25 +46,6 @@ std::optional<std::pair<char32_t, std::size_t>> decodeSequence (std::string_view
 
     return std::pair { character, lead->length };
 }
-
-/** The text as characters. A byte that begins no well-formed sequence is the Latin-1
-    character of its value, as a text editor that saved the file in Latin-1 meant it.
-*/
-std::u32string decode (std::string_view bytes)
-{
-    std::u32string characters;
-    characters.reserve (bytes.size());
-
-    while (! bytes.empty())
-    {
-        const auto sequence = decodeSequence (bytes);
-        const auto [character, length] = sequence.value_or (std::pair { (char32_t) (unsigned char) bytes[0], 1 });
-        characters += character;
-        bytes.remove_prefix (length);
-    }
-
-    return characters;
-}
 } // namespace
 
 std::u32string Utf8OrLatin1::decode (std::string_view bytes)

@@ -1,6 +1,7 @@
 // Feeds the settings reader any bytes as the file's contents, and uses the values as the window and the About window
 // do.
 
+#include "FuzzTarget.h"
 #include "processor/Enums.h"
 #include "processor/NumberText.h"
 #include "processor/Utf8OrLatin1.h"

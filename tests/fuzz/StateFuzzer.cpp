@@ -1,6 +1,7 @@
 // Feeds the state reader any bytes: once as they come, so that the header is tried too, and once as the text behind a
 // sound header. What it gives back is used as a restore uses it.
 
+#include "FuzzTarget.h"
 #include "processor/NumberText.h"
 #include "processor/StateReader.h"
 #include "processor/Utf8OrLatin1.h"

@@ -1,6 +1,7 @@
 // Feeds the update check's readers any bytes: as the server's reply and as the cache file. The texts that come out
 // must be UTF-8, since the About window hands them to JUCE's strings.
 
+#include "FuzzTarget.h"
 #include "menu/VersionChecker.h"
 #include "processor/Utf8OrLatin1.h"
 

@@ -1,6 +1,7 @@
 // Feeds the host's WAV reader any bytes: once as they come, so that the header is tried too, and once as the chunks
 // behind a sound header. What it gives back is checked against what the bytes can hold, and every sample is used.
 
+#include "FuzzTarget.h"
 #include "host/WavReader.h"
 
 #include <cmath>
@@ -33,8 +34,6 @@ void read (std::span<const juce::uint8> bytes)
         __builtin_trap();
 }
 } // namespace
-
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
