@@ -58,10 +58,7 @@ juce::File getSettingsFile()
 }
 
 /** Beside the settings, which are replaced by a rename: a lock on their own file would stay with the one replaced. */
-juce::File getLockFile()
-{
-    return getSettingsFile().getSiblingFile (".settings.lock");
-}
+constexpr auto lockFileName = ".settings.lock";
 
 /** A text editor may have saved the file in UTF-16, with its byte-order mark, which JUCE reads safely. Anything else
     is UTF-8, with or without its mark, or Latin-1 where it is not: JUCE's reading of that trusts the bytes too far.
@@ -139,7 +136,8 @@ void Enums::setSetting (Setting index, const juce::String& value)
 
     // Between this reading and the writing, no other process that changes a setting writes the file. Where the lock
     // cannot be had, the change is made without it.
-    const LockFile betweenProcesses (getLockFile(), longestWaitForAnotherProcess);
+    const LockFile betweenProcesses (getSettingsFile().getParentDirectory(), lockFileName,
+                                     longestWaitForAnotherProcess);
 
     // The other keys keep what the file holds now, which another process may have just written.
     auto settings = readSettings();
