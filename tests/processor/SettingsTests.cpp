@@ -309,6 +309,23 @@ TEST (SettingsFile, IsWrittenThroughALinkThatStaysALink)
     EXPECT_EQ (std::distance (std::filesystem::directory_iterator (dotfiles), {}), 1);
 }
 
+TEST (SettingsFile, IsReadThroughALinkToNothingWithoutMakingItsFile)
+{
+    const auto dotfiles = ScratchHome::path() / "dotfiles";
+    const auto link = ScratchHome::productFolder() / "settings.txt";
+    std::filesystem::create_directories (dotfiles);
+    std::filesystem::create_directories (ScratchHome::productFolder());
+    std::filesystem::create_symlink ("../../../dotfiles/zibilo.txt", link);
+
+    EXPECT_EQ (Enums::getSettings(), (Texts { "0.65", "1" }));
+    EXPECT_TRUE (std::filesystem::is_empty (dotfiles));
+
+    // A write makes it, through the link.
+    Enums::setSetting (Enums::uiScale, "0.42");
+    EXPECT_TRUE (std::filesystem::is_symlink (link));
+    EXPECT_EQ (juce::File ((dotfiles / "zibilo.txt").string()).loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:1");
+}
+
 TEST (DataFolders, AreCreatedOnlyWhenASubFolderIsAskedFor)
 {
     EXPECT_FALSE (Enums::getVeltranoFolder ({}).exists());
