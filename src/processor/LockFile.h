@@ -8,10 +8,10 @@
 /** A lock between processes over the files of one folder, taken for as long as this object lives. The system lets go
     of it when the process ends, however it ends. The object belongs to the thread that made it.
 
-    It is taken on the folder itself, which nothing put beside the files can keep from being opened, and on a lock file
-    in the folder too, wherever that can be opened: a file system that locks only what is open for writing, as NFS
-    does, has only the file, and a process that once left it behind, or that knows no other, is kept out by it. Two
-    processes that can each take either one keep each other out, whatever their permissions.
+    It is taken on the folder itself, which any process that may read the folder can open whatever stands in it, and
+    on a lock file in the folder too, wherever that can be opened: a file system that locks only what is open for
+    writing, as NFS does, locks only the file, and a build that takes only the file is kept out by it. Two processes
+    keep each other out whenever both can take one of the two, whatever their permissions.
 
     On Windows, which cannot lock a folder, the lock file alone is taken.
 

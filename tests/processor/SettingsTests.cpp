@@ -156,8 +156,8 @@ TEST (SettingsFile, KeepsTheChangesOfTwoProcessesChangingDifferentSettingsAtOnce
     const auto settings = folder / "settings.txt";
     const auto lock = folder / ".settings.lock";
 
-    // Root opens what any permissions say, so where those are the point, the two run as an ordinary user. A user's
-    // folder is theirs, and root has left a file in it.
+    // Permissions keep root out of nothing, so where they are the point, the processes run as an ordinary user: the
+    // folders are that user's, and what root left in them is root's.
     const auto userId = geteuid() == 0 ? ordinaryUserId : geteuid();
     const auto handOverToTheUser = [&]
     {
@@ -201,6 +201,7 @@ TEST (SettingsFile, KeepsTheChangesOfTwoProcessesChangingDifferentSettingsAtOnce
           {
               handOverToTheUser();
               lockOnlyRootMayOpen();
+              // Root's process replaces the file with one of its own, which has to stay writable to the user.
               fileHolding ("settings.txt", {});
               fs::permissions (settings, fs::perms (0666));
           },
