@@ -22,8 +22,13 @@ GUIAboutPage::GUIAboutPage (std::shared_ptr<CustomLookAndFeel> look, BackgroundT
     versionLabel.setJustificationType (juce::Justification::centred);
 
     checkForUpdatesToggle.setToggleState (Enums::isUpdateCheckOn(), juce::dontSendNotification);
-    checkForUpdatesToggle.onClick = []
-    { Enums::setSetting (Enums::checkForUpdates, Enums::isUpdateCheckOn() ? "0" : "1"); };
+    // The click flips what is stored, which another instance or a hand edit may have changed since the window opened,
+    // and the switch then shows that rather than its own flip.
+    checkForUpdatesToggle.onClick = [this]
+    {
+        Enums::setSetting (Enums::checkForUpdates, Enums::isUpdateCheckOn() ? "0" : "1");
+        checkForUpdatesToggle.setToggleState (Enums::isUpdateCheckOn(), juce::dontSendNotification);
+    };
     supportArea.onClick = openSupportPage;
 
     versionLabel.setBounds (222, 155, 119, 22);

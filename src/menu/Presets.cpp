@@ -4,6 +4,8 @@
 #include "processor/Enums.h"
 #include "processor/ReplaceFile.h"
 
+#include <optional>
+
 #if ! JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
@@ -26,6 +28,30 @@ juce::Array<juce::File> presetsIn (const juce::File& folder)
 juce::Array<juce::File> subFoldersOf (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findDirectories, false);
+}
+
+/** As many as Linux follows in one path. A chain that is longer leads round in a circle, or as good as. */
+constexpr auto longestChainOfLinks = 40;
+
+/** Why a link leads to no file, if it does. Step by step: juce::File::getLinkedTarget() would follow a circle of
+    links for ever.
+*/
+std::optional<juce::String> whyALinkLeadsNowhere (const juce::File& file)
+{
+    auto followed = file;
+
+    for (auto numLinks = 0; followed.isSymbolicLink(); ++numLinks)
+    {
+        if (numLinks == longestChainOfLinks)
+            return "it is a link, and its links lead round in a circle";
+
+        followed = followed.getSiblingFile (followed.getNativeLinkedTarget());
+    }
+
+    if (followed != file && ! followed.exists())
+        return "it is a link to \"" + followed.getFullPathName() + "\", which does not exist";
+
+    return std::nullopt;
 }
 } // namespace
 
@@ -111,11 +137,13 @@ void Presets::buildPresetMenu (const juce::File& folder, juce::PopupMenu& menu, 
     // A menu takes no separator as its first item.
     menu.addSeparator();
 
+    // A file that has gone since the menu was built is passed over. A link that leads nowhere is listed, as the file
+    // system lists it, and says so when it is chosen.
     for (const auto& file : presetsIn (folder))
         menu.addItem (file.getFileNameWithoutExtension(),
                       [this, file]
                       {
-                          if (file.existsAsFile())
+                          if (file.existsAsFile() || file.isSymbolicLink())
                               load (file);
                       });
 }
@@ -144,6 +172,9 @@ void Presets::load (const juce::File& file)
 {
     // A preset is some hundred bytes. This only keeps a recording that was picked by mistake out of memory.
     constexpr auto largestPreset = 16 << 20;
+
+    if (const auto why = whyALinkLeadsNowhere (file))
+        return dialogs.tell (loadTitle, "Could not load \"" + file.getFileName() + "\": " + *why + ".");
 
     juce::MemoryBlock bytes;
     const auto size = file.getSize();

@@ -11,6 +11,11 @@
 #include <mutex>
 #include <optional>
 
+#if ! JUCE_WINDOWS
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 struct Key
@@ -58,10 +63,7 @@ juce::File getSettingsFile()
 }
 
 /** Beside the settings, which are replaced by a rename: a lock on their own file would stay with the one replaced. */
-juce::File getLockFile()
-{
-    return getSettingsFile().getSiblingFile (".settings.lock");
-}
+constexpr auto lockFileName = ".settings.lock";
 
 /** A text editor may have saved the file in UTF-16, with its byte-order mark, which JUCE reads safely. Anything else
     is UTF-8, with or without its mark, or Latin-1 where it is not: JUCE's reading of that trusts the bytes too far.
@@ -79,13 +81,26 @@ juce::String decodeSettingsText (std::string_view text)
     return Utf8OrLatin1::toString (juce::String::createStringFromData (text.data(), (int) size).toStdString());
 }
 
+/** Makes an empty file where nothing at all stands. A link to nothing is left as it is: its file is made by a write. */
+void createWhereNothingStands (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    file.create();
+#else
+    // With O_EXCL a link, even one to nothing, is never followed.
+    if (const auto made = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        made >= 0)
+        close (made);
+#endif
+}
+
 std::vector<juce::String> readSettings()
 {
     const auto file = getSettingsFile();
     const auto [kind, read] = SmallFile::read (file, longestSettingsFile);
 
     if (kind == SmallFile::Kind::missing)
-        file.create();
+        createWhereNothingStands (file);
 
     auto settings = Enums::readSettingsText (kind == SmallFile::Kind::regular ? read.contents : std::string_view());
 
@@ -139,7 +154,8 @@ void Enums::setSetting (Setting index, const juce::String& value)
 
     // Between this reading and the writing, no other process that changes a setting writes the file. Where the lock
     // cannot be had, the change is made without it.
-    const LockFile betweenProcesses (getLockFile(), longestWaitForAnotherProcess);
+    const LockFile betweenProcesses (getSettingsFile().getParentDirectory(), lockFileName,
+                                     longestWaitForAnotherProcess);
 
     // The other keys keep what the file holds now, which another process may have just written.
     auto settings = readSettings();
@@ -151,8 +167,14 @@ void Enums::setSetting (Setting index, const juce::String& value)
     for (std::size_t line = 0; line < keys.size(); ++line)
         lines.add (keys[line].name + (":" + settings[line]));
 
-    // After a failure the value still holds for this process, and the next change writes it again.
-    if (replaceFile (getSettingsFile(), lines.joinIntoString ("\r\n").toStdString()))
+    // A link to nothing gets its file through the link, as any writer would make it: replaceFile() refuses such a
+    // link. After a failure the value still holds for this process, and the next change writes it again.
+    const auto file = getSettingsFile();
+
+    if (file.isSymbolicLink() && ! file.exists())
+        file.create();
+
+    if (replaceFile (file, lines.joinIntoString ("\r\n").toStdString()))
         unwritten.fill (std::nullopt);
 }
 

@@ -22,7 +22,9 @@ public:
 
     static constexpr auto defaultUiScale = "0.65";
 
-    /** Reads the file as it is now. What is not a small regular file leaves the defaults in effect. */
+    /** Reads the file as it is now. What is not a small regular file leaves the defaults in effect. Where nothing
+        stands, an empty file is made; nothing else on disk is changed, not even the file that a link to nothing names.
+    */
     static std::vector<juce::String> getSettings();
 
     /** Rewrites the file with this one value changed, and the others as the file holds them now. Processes that

@@ -23,16 +23,15 @@ constexpr std::chrono::microseconds retryEvery { 200 };
 } // namespace
 
 #if JUCE_WINDOWS
-LockFile::LockFile (const juce::File& file, std::chrono::milliseconds longestWait)
+LockFile::LockFile (const juce::File& folder, const juce::String& lockFileName, std::chrono::milliseconds longestWait)
 {
-    const auto opened = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const auto opened = CreateFileW (
+        folder.getChildFile (lockFileName).getFullPathName().toWideCharPointer(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
 
     if (opened == INVALID_HANDLE_VALUE)
         return;
 
-    handle = opened;
     const auto until = std::chrono::steady_clock::now() + longestWait;
 
     const auto tryToLock = [opened]
@@ -41,8 +40,21 @@ LockFile::LockFile (const juce::File& file, std::chrono::milliseconds longestWai
         return LockFileEx (opened, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start) != 0;
     };
 
-    while (! tryToLock() && GetLastError() == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < until)
+    for (;;)
+    {
+        if (tryToLock())
+        {
+            handle = opened;
+            return;
+        }
+
+        if (GetLastError() != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= until)
+            break;
+
         std::this_thread::sleep_for (retryEvery);
+    }
+
+    CloseHandle (opened);
 }
 
 LockFile::~LockFile()
@@ -51,27 +63,63 @@ LockFile::~LockFile()
     if (handle != nullptr)
         CloseHandle (handle);
 }
-#else
-LockFile::LockFile (const juce::File& file, std::chrono::milliseconds longestWait)
+
+bool LockFile::isHeld() const
 {
-    // Not through a link, nor waiting on a pipe that someone has put in its place.
-    descriptor =
-        open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-
+    return handle != nullptr;
+}
+#else
+namespace
+{
+/** The descriptor, locked, or -1 where the lock could not be had by the deadline. */
+int lock (int descriptor, std::chrono::steady_clock::time_point until)
+{
     if (descriptor < 0)
-        return;
+        return -1;
 
+    for (;;)
+    {
+        if (flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+            return descriptor;
+
+        // Any other error is a file system that does not lock this kind of file.
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until)
+            break;
+
+        std::this_thread::sleep_for (retryEvery);
+    }
+
+    close (descriptor);
+    return -1;
+}
+} // namespace
+
+LockFile::LockFile (const juce::File& folder, const juce::String& lockFileName, std::chrono::milliseconds longestWait)
+{
     const auto until = std::chrono::steady_clock::now() + longestWait;
 
-    while (flock (descriptor, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)
-           && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for (retryEvery);
+    // Reading a folder needs no write access, and whatever stands in it cannot stop it. A folder that is a link is
+    // followed, as every path to the files is.
+    const auto folderPath = folder.getFullPathName();
+    descriptors[0] = lock (open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK), until);
+
+    // Not through a link, nor waiting on a pipe that someone has put in its place. Always taken second, so that two
+    // processes never each hold the one that the other waits for.
+    const auto filePath = folder.getChildFile (lockFileName).getFullPathName();
+    descriptors[1] =
+        lock (open (filePath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600), until);
 }
 
 LockFile::~LockFile()
 {
-    // Closing the only descriptor of the open file lets go of its lock.
-    if (descriptor >= 0)
-        close (descriptor);
+    // Closing the only descriptor of an open file lets go of its lock. The file first, the reverse of taking them.
+    for (auto descriptor = descriptors.rbegin(); descriptor != descriptors.rend(); ++descriptor)
+        if (*descriptor >= 0)
+            close (*descriptor);
+}
+
+bool LockFile::isHeld() const
+{
+    return descriptors[0] >= 0 || descriptors[1] >= 0;
 }
 #endif

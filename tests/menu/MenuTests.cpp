@@ -254,6 +254,35 @@ TEST_F (About, StoresItsSwitchAndIsDraggedByItsStrip)
     EXPECT_SOON (about.getPosition() == Point (458, 335));
 }
 
+TEST_F (About, FlipsWhatIsStoredAndShowsIt)
+{
+    // Another instance, or a hand edit, changes the switch while the window is open.
+    const struct
+    {
+        const char *openedWith, *changedTo, *storedAfterClick;
+    } cases[] { { "1", "0", "1" }, { "0", "1", "0" }, { "1", "yes", "1" } };
+
+    for (const auto& [openedWith, changedTo, storedAfterClick] : cases)
+    {
+        SCOPED_TRACE (std::string (openedWith) + " changed to " + changedTo);
+        Enums::setSetting (Enums::checkForUpdates, openedWith);
+        auto& about = openAbout();
+        auto& toggle = *findAll<juce::ToggleButton> (about).front();
+
+        const auto other =
+            Subprocess::run ({ "sh", "-c", "printf 'uiscale:0.65\\r\\ncheckforupdates:%s' \"$1\" > \"$0\"",
+                               (ScratchHome::productFolder() / "settings.txt").string(), changedTo });
+        ASSERT_EQ (other.exitCode, 0) << other.output;
+
+        click (on (toggle));
+        EXPECT_EQ (Enums::getSettings()[Enums::checkForUpdates], storedAfterClick);
+        EXPECT_EQ (toggle.getToggleState(), juce::String (storedAfterClick) == "1");
+
+        key ("Escape");
+        ASSERT_SOON (modal<GUIAboutPage>() == nullptr);
+    }
+}
+
 TEST_F (About, ClosesThreeWaysAndLeavesTheOverlayToTheBypass)
 {
     const std::function<void (GUIAboutPage&)> closers[] {

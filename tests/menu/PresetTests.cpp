@@ -286,6 +286,51 @@ TEST_F (Preset, AFileThatIsNoneChangesNothing)
     EXPECT_TRUE (processor.undoHistory.canRedo());
 }
 
+TEST_F (Preset, ALinkThatLeadsNowhereSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path presets = folder.getFullPathName().toStdString();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> putInPlace;
+        juce::String why;
+    } links[] {
+        { "Gone", [&] { fs::create_symlink ("Real/Gone.zblopreset", presets / "Gone.zblopreset"); },
+          "it is a link to \"" + folder.getChildFile ("Real/Gone.zblopreset").getFullPathName()
+              + "\", which does not exist" },
+        { "Self", [&] { fs::create_symlink ("Self.zblopreset", presets / "Self.zblopreset"); },
+          "it is a link, and its links lead round in a circle" },
+        { "Ping",
+          [&]
+          {
+              fs::create_symlink ("Pong.zblopreset", presets / "Ping.zblopreset");
+              fs::create_symlink ("Ping.zblopreset", presets / "Pong.zblopreset");
+          },
+          "it is a link, and its links lead round in a circle" },
+    };
+
+    const auto current = write ("Current.zblopreset", soft);
+    choose ("Current");
+    const auto before = stateOf (processor);
+
+    for (const auto& [name, putInPlace, why] : links)
+    {
+        SCOPED_TRACE (name);
+        putInPlace();
+        choose (name);
+
+        ASSERT_SOON (modal<juce::AlertWindow>() != nullptr);
+        EXPECT_EQ (modal<juce::AlertWindow>()->getDescription(),
+                   "Load Preset. Could not load \"" + juce::String (name) + ".zblopreset\": " + why + ".");
+        answerAlert ("OK");
+
+        EXPECT_EQ (stateOf (processor), before);
+        EXPECT_EQ (processor.getPresetPath(), current.getFullPathName());
+    }
+}
+
 TEST_F (Preset, AProjectCannotAimUpdateAtAnotherFile)
 {
     write ("Real.zblopreset", soft);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 namespace
 {
 using Texts = std::vector<juce::String>;
+
+/** An ordinary user, whom no permission lets past. */
+constexpr uid_t ordinaryUserId = 65534;
 
 juce::File inProductFolder (const char* name)
 {
@@ -142,16 +146,88 @@ TEST (SettingsFile, SurvivesAFullDisk)
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
 }
 
-TEST (SettingsFile, KeepsTheChangesOfTwoProcessesChangingDifferentSettingsAtOnce)
+TEST (SettingsFile, KeepsTheChangesOfTwoProcessesChangingDifferentSettingsAtOnceWhateverStandsBesideThem)
 {
     constexpr auto numChanges = 3000;
+    namespace fs = std::filesystem;
+
+    const auto folder = ScratchHome::productFolder();
+    const auto dotfiles = ScratchHome::path() / "dotfiles";
+    const auto settings = folder / "settings.txt";
+    const auto lock = folder / ".settings.lock";
+
+    // Permissions keep root out of nothing, so where they are the point, the processes run as an ordinary user: the
+    // folders are that user's, and what root left in them is root's.
+    const auto userId = geteuid() == 0 ? ordinaryUserId : geteuid();
+    const auto handOverToTheUser = [&]
+    {
+        fs::permissions (ScratchHome::path(), fs::perms::others_exec, fs::perm_options::add);
+        fs::create_directories (dotfiles);
+
+        for (const auto& path : { folder, dotfiles })
+            ASSERT_EQ (chown (path.c_str(), userId, userId), 0);
+    };
+
+    const auto lockOnlyRootMayOpen = [&]
+    {
+        juce::File (lock.string()).create();
+        fs::permissions (lock, fs::perms::none);
+    };
+
+    enum Runner
+    {
+        asItself,
+        asTheUser
+    };
+
+    const struct
+    {
+        const char* stray;
+        std::function<void()> putInPlace;
+        Runner resizing, switching;
+    } cases[] {
+        { "nothing", [] {}, asItself, asItself },
+        { "a folder in the lock file's place", [&] { fs::create_directory (lock); }, asItself, asItself },
+        { "a link in the lock file's place", [&] { fs::create_symlink ("settings.txt", lock); }, asItself, asItself },
+        { "a lock file that only root may open",
+          [&]
+          {
+              handOverToTheUser();
+              lockOnlyRootMayOpen();
+          },
+          asTheUser, asTheUser },
+        { "a lock file that only root may open, and root changing settings too",
+          [&]
+          {
+              handOverToTheUser();
+              lockOnlyRootMayOpen();
+              // Root's process replaces the file with one of its own, which has to stay writable to the user.
+              fileHolding ("settings.txt", {});
+              fs::permissions (settings, fs::perms (0666));
+          },
+          asItself, asTheUser },
+        { "a folder without write access, with a link to a file elsewhere",
+          [&]
+          {
+              handOverToTheUser();
+              fs::create_symlink ("../../../dotfiles/zibilo.txt", settings);
+              juce::File ((dotfiles / "zibilo.txt").string()).create();
+              ASSERT_EQ (chown ((dotfiles / "zibilo.txt").c_str(), userId, userId), 0);
+              fs::permissions (folder, fs::perms (0555));
+          },
+          asTheUser, asTheUser },
+    };
 
     // Two hosts, each with an instance of its own: one is resized, the other's update switch is flipped. Each counts
     // the changes of its own that it no longer finds in the file, having just made them.
-    const auto changeOften = [] (Enums::Setting setting)
+    const auto changeOften = [&] (Enums::Setting setting, Runner runner)
     {
-        return [setting]
+        return [=]
         {
+            if (runner == asTheUser && geteuid() == 0
+                && (setgroups (0, nullptr) != 0 || setgid (userId) != 0 || setuid (userId) != 0))
+                return 1;
+
             auto numLost = 0;
 
             for (auto change = 1; change <= numChanges; ++change)
@@ -165,12 +241,24 @@ TEST (SettingsFile, KeepsTheChangesOfTwoProcessesChangingDifferentSettingsAtOnce
         };
     };
 
-    Subprocess resizing (changeOften (Enums::uiScale));
-    Subprocess switching (changeOften (Enums::checkForUpdates));
+    for (const auto& [stray, putInPlace, resizingRunner, switchingRunner] : cases)
+    {
+        SCOPED_TRACE (stray);
+        fs::permissions (ScratchHome::path(), fs::perms::owner_all);
+        fs::remove_all (folder);
+        fs::remove_all (dotfiles);
+        fs::create_directories (folder);
+        putInPlace();
 
-    EXPECT_EQ (resizing.finish().output, "0") << "changes lost of " << numChanges;
-    EXPECT_EQ (switching.finish().output, "0") << "changes lost of " << numChanges;
-    EXPECT_EQ (Enums::getSettings(), (Texts { juce::String (numChanges), juce::String (numChanges) }));
+        Subprocess resizing (changeOften (Enums::uiScale, resizingRunner));
+        Subprocess switching (changeOften (Enums::checkForUpdates, switchingRunner));
+
+        EXPECT_EQ (resizing.finish().output, "0") << "changes lost of " << numChanges;
+        EXPECT_EQ (switching.finish().output, "0") << "changes lost of " << numChanges;
+        EXPECT_EQ (Enums::getSettings(), (Texts { juce::String (numChanges), juce::String (numChanges) }));
+
+        fs::permissions (folder, fs::perms::owner_all);
+    }
 }
 
 TEST (SettingsFile, IsChangedWithoutTheLockBetweenProcessesWhereItCannotBeHad)
@@ -184,8 +272,8 @@ TEST (SettingsFile, IsChangedWithoutTheLockBetweenProcessesWhereItCannotBeHad)
         Subprocess hanging (
             [&]
             {
-                const LockFile held (juce::File (lock.string()), {});
-                std::cout << "held" << std::endl;
+                const LockFile held (juce::File (ScratchHome::productFolder().string()), ".settings.lock", {});
+                std::cout << (held.isHeld() ? "held" : "not held") << std::endl;
                 pause();
                 return 0;
             });
@@ -220,6 +308,23 @@ TEST (SettingsFile, IsWrittenThroughALinkThatStaysALink)
     EXPECT_TRUE (std::filesystem::is_symlink (link));
     EXPECT_EQ (target.loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:0");
     EXPECT_EQ (std::distance (std::filesystem::directory_iterator (dotfiles), {}), 1);
+}
+
+TEST (SettingsFile, IsReadThroughALinkToNothingWithoutMakingItsFile)
+{
+    const auto dotfiles = ScratchHome::path() / "dotfiles";
+    const auto link = ScratchHome::productFolder() / "settings.txt";
+    std::filesystem::create_directories (dotfiles);
+    std::filesystem::create_directories (ScratchHome::productFolder());
+    std::filesystem::create_symlink ("../../../dotfiles/zibilo.txt", link);
+
+    EXPECT_EQ (Enums::getSettings(), (Texts { "0.65", "1" }));
+    EXPECT_TRUE (std::filesystem::is_empty (dotfiles));
+
+    // A write makes it, through the link.
+    Enums::setSetting (Enums::uiScale, "0.42");
+    EXPECT_TRUE (std::filesystem::is_symlink (link));
+    EXPECT_EQ (juce::File ((dotfiles / "zibilo.txt").string()).loadFileAsString(), "uiscale:0.42\r\ncheckforupdates:1");
 }
 
 TEST (DataFolders, AreCreatedOnlyWhenASubFolderIsAskedFor)
