@@ -117,10 +117,14 @@ TEST_F (State, IsReadAsAHandEditMeantIt)
     EXPECT_EQ (processor.getPresetPath(), handWrittenPath);
 
     // Bytes that are no UTF-8, wherever they stand, are Latin-1 too.
-    load ("<Z\xff PresetPath=\"\xc0\xbc\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\"/>");
-    EXPECT_EQ (processor.getPresetPath(),
-               juce::String (juce::CharPointer_UTF8 ("\xc3\x80\xc2\xbc\xc3\xad\xc2\xa0\xc2\x80"
-                                                     "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80\xc3\xa2\xc2\x82")));
+    // Overlong forms of '<' in two, three and four bytes, a surrogate, a character past U+10FFFF and a cut sequence.
+    load ("<Z\xff PresetPath=\"\xc0\xbc\xe0\x80\xbc\xf0\x80\x80\xbc\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\"/>");
+    EXPECT_EQ (processor.getPresetPath(), juce::String (juce::CharPointer_UTF8 ("\xc3\x80\xc2\xbc"
+                                                                                "\xc3\xa0\xc2\x80\xc2\xbc"
+                                                                                "\xc3\xb0\xc2\x80\xc2\x80\xc2\xbc"
+                                                                                "\xc3\xad\xc2\xa0\xc2\x80"
+                                                                                "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"
+                                                                                "\xc3\xa2\xc2\x82")));
 
     // A file that ends after the last parameter. Without "VersionNum" the knee is read the old way round.
     const auto fullText = stateBytes (handWritten);
@@ -175,6 +179,7 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          stateBytes (R"(<Z Mix="0.25" New="&#xD800;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x110000;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x000000041;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#4294967361;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#65"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x1)"),
