@@ -18,15 +18,14 @@ juce::String attributeNameOf (const juce::AudioProcessorParameter& parameter)
     return parameter.getName (longestName).removeCharacters (" ");
 }
 
-float readValue (const juce::XmlElement& state, const juce::AudioProcessorParameter& parameter)
+float readValue (const StateAttributes& state, const juce::AudioProcessorParameter& parameter)
 {
-    const auto name = attributeNameOf (parameter);
-    const auto stored =
-        state.hasAttribute (name) ? NumberText::read (state.getStringAttribute (name)) : parameter.getDefaultValue();
+    const auto found = state.find (attributeNameOf (parameter));
+    const auto stored = found != state.end() ? NumberText::read (found->second) : parameter.getDefaultValue();
     const auto value = std::isfinite (stored) ? (float) std::clamp (stored, 0.0, 1.0) : parameter.getDefaultValue();
 
     // In states from before the version attribute, the knee runs the other way.
-    const auto isInverted = parameter.getParameterIndex() == Slot::knee && ! state.hasAttribute (versionAttribute);
+    const auto isInverted = parameter.getParameterIndex() == Slot::knee && ! state.contains (versionAttribute);
     return isInverted ? 1.0f - value : value;
 }
 } // namespace
@@ -52,9 +51,14 @@ void ZibiloAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 bool ZibiloAudioProcessor::loadState (const void* data, std::size_t size)
 {
-    const auto state = readStateElement (data, size);
+    juce::StringArray names { presetPathAttribute, versionAttribute };
 
-    if (state == nullptr)
+    for (const auto* loaded : parameterList)
+        names.add (attributeNameOf (*loaded));
+
+    const auto state = readStateAttributes (data, size, names);
+
+    if (! state)
         return false;
 
     const std::scoped_lock lock (stateLock);
@@ -62,7 +66,8 @@ bool ZibiloAudioProcessor::loadState (const void* data, std::size_t size)
     for (auto* loaded : parameterList)
         loaded->setValue (readValue (*state, *loaded));
 
-    presetPath = state->getStringAttribute (presetPathAttribute);
+    const auto path = state->find (presetPathAttribute);
+    presetPath = path != state->end() ? path->second : juce::String();
     undoHistory.seedWithFirstLoad();
 
     if (! std::exchange (abInitialised, true))

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace
@@ -62,22 +61,31 @@ bool isCharacter (char32_t c)
 class Reader
 {
 public:
-    explicit Reader (std::u32string_view textToRead) : text (textToRead) {}
+    Reader (std::u32string_view textToRead, const juce::StringArray& names) : text (textToRead)
+    {
+        for (const auto& name : names)
+            wantedNames.push_back (Utf8OrLatin1::decode (name.toStdString()));
+    }
 
-    std::unique_ptr<juce::XmlElement> readDocument()
+    std::optional<StateAttributes> readDocument()
     {
         if (! skipProlog() || ! lookingAt (U"<") || lookingAt (U"<!"))
-            return nullptr;
+            return std::nullopt;
 
         auto root = readStartTag (true);
 
         if (root.ending == Ending::damaged)
-            return nullptr;
+            return std::nullopt;
 
         if (root.ending == Ending::open && ! skipContent())
-            return nullptr;
+            return std::nullopt;
 
-        return makeElement (root);
+        StateAttributes attributes;
+
+        for (const auto& [name, value] : root.attributes)
+            attributes.emplace (Utf8OrLatin1::toString (name), Utf8OrLatin1::toString (value));
+
+        return attributes;
     }
 
 private:
@@ -96,22 +104,15 @@ private:
 
     struct StartTag
     {
-        std::u32string name;
+        /** The first of each wanted name. */
         std::vector<Attribute> attributes;
         Ending ending = Ending::damaged;
     };
 
-    static std::unique_ptr<juce::XmlElement> makeElement (const StartTag& tag)
+    bool isWanted (const std::u32string& name, const StartTag& tag) const
     {
-        auto element = std::make_unique<juce::XmlElement> (Utf8OrLatin1::toString (tag.name));
-        std::unordered_set<std::u32string> seen;
-
-        for (const auto& [name, value] : tag.attributes)
-            if (seen.insert (name).second)
-                element->setAttribute (juce::Identifier (Utf8OrLatin1::toString (name)),
-                                       Utf8OrLatin1::toString (value));
-
-        return element;
+        return std::ranges::find (wantedNames, name) != wantedNames.end()
+               && std::ranges::none_of (tag.attributes, [&name] (const Attribute& kept) { return kept.name == name; });
     }
 
     bool atEnd() const { return at == text.size(); }
@@ -170,7 +171,9 @@ private:
         return std::u32string (text.substr (start, at - start));
     }
 
-    /** A character reference or one of the five named ones, from its '&'. Nothing else may follow an '&'. */
+    /** A character reference or one of the five named ones, from its '&', or else the '&' itself. Nothing, where a
+        numeric reference is damaged.
+    */
     std::optional<char32_t> readReference()
     {
         ++at;
@@ -194,7 +197,7 @@ private:
         }
 
         if (next() != '#')
-            return std::nullopt;
+            return U'&';
 
         ++at;
         const auto isHex = next() == 'x' || next() == 'X';
@@ -269,12 +272,10 @@ private:
         ++at;
         skipSpace();
 
-        if (auto name = readName())
-            tag.name = std::move (*name);
-        else
+        if (! readName())
             return tag;
 
-        for (;;)
+        for (auto numAttributes = std::size_t { 0 };; ++numAttributes)
         {
             skipSpace();
 
@@ -308,10 +309,10 @@ private:
 
             auto value = readQuotedValue();
 
-            if (! value || (keepAttributes && tag.attributes.size() == mostAttributes))
+            if (! value || (keepAttributes && numAttributes == mostAttributes))
                 return tag;
 
-            if (keepAttributes)
+            if (keepAttributes && isWanted (*name, tag))
                 tag.attributes.push_back ({ std::move (*name), std::move (*value) });
         }
     }
@@ -364,28 +365,29 @@ private:
 
     std::u32string_view text;
     std::size_t at = 0;
+    std::vector<std::u32string> wantedNames;
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStateElement (const void* data, std::size_t size)
+std::optional<StateAttributes> readStateAttributes (const void* data, std::size_t size, const juce::StringArray& names)
 {
     const auto* bytes = static_cast<const char*> (data);
 
     if (size <= textOffset || juce::ByteOrder::littleEndianInt (bytes) != magicNumber)
-        return nullptr;
+        return std::nullopt;
 
     const auto length = (std::int32_t) juce::ByteOrder::littleEndianInt (bytes + lengthOffset);
 
     if (length <= 0)
-        return nullptr;
+        return std::nullopt;
 
     // As getXmlFromBinary() takes the text: as long as the length says, or as the bytes reach, up to a zero byte.
     std::string_view text (bytes + textOffset, std::min ((std::size_t) length, size - textOffset));
     text = text.substr (0, text.find ('\0'));
 
     if (text.size() > longestText)
-        return nullptr;
+        return std::nullopt;
 
     const auto characters = Utf8OrLatin1::decode (text);
-    return Reader (characters).readDocument();
+    return Reader (characters, names).readDocument();
 }

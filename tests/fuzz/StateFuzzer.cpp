@@ -8,28 +8,24 @@
 
 namespace
 {
-void use (const juce::XmlElement& state)
-{
-    for (int index = 0; index < state.getNumAttributes(); ++index)
-    {
-        const auto name = state.getAttributeName (index);
-        const auto value = state.getAttributeValue (index);
+// Some of the names that a restore asks for, those of the seeds and the dictionary among them.
+const juce::StringArray names { "Processing", "Knee", "Mix", "FilterSaturatio", "PresetPath", "VersionNum" };
 
+void use (const StateAttributes& state)
+{
+    for (const auto& [name, value] : state)
+    {
         // Well-formed UTF-8 comes back from a strict reading as it went in.
-        if (const auto text = value.toStdString();
-            ! juce::XmlElement::isValidXmlName (name) || Utf8OrLatin1::toUtf8 (text) != text)
+        if (const auto text = value.toStdString(); ! names.contains (name) || Utf8OrLatin1::toUtf8 (text) != text)
             __builtin_trap();
 
         std::ignore = NumberText::read (value);
     }
-
-    std::ignore = state.getStringAttribute ("PresetPath");
-    std::ignore = state.hasAttribute ("VersionNum");
 }
 
 void read (const void* bytes, std::size_t size)
 {
-    if (const auto state = readStateElement (bytes, size))
+    if (const auto state = readStateAttributes (bytes, size, names))
         use (*state);
 }
 } // namespace

@@ -183,17 +183,23 @@ TEST_F (BuiltPlugin, BringsBackEveryValueAndThePresetPath)
 
 TEST_F (BuiltPlugin, KeepsItsOwnStateWhenAProjectHoldsADamagedOne)
 {
-    // Each of these once took a host down: the heap corrupted, a read past the text, a loop that filled the memory.
-    const std::string damaged[] { "<!DOCTYPE$\xa0Z><Z x=\"&;", "<Z i=\"&\xfd\xfdmm\xfdmm\xfd\xfd;\"/>",
-                                  "<Z k=\"&\xbb\xbb",
-                                  "<Z Mix=\"0.25\">" + std::string (4000, '&') + std::string (1 << 20, 'x') };
+    // Each of these once took a host down: the heap corrupted, a read past the text, a loop that filled the memory. All
+    // but the second are damaged; that one is a root whose one value holds an '&' and Latin-1, and loads.
+    const struct
+    {
+        std::string text;
+        bool isRead;
+    } states[] { { "<!DOCTYPE$\xa0Z><Z x=\"&;", false },
+                 { "<Z i=\"&\xfd\xfdmm\xfdmm\xfd\xfd;\"/>", true },
+                 { "<Z k=\"&\xbb\xbb", false },
+                 { "<Z Mix=\"0.25\">" + std::string (4000, '&') + std::string (1 << 20, 'x'), false } };
 
     auto& threshold = *instance.getParameters()[0];
-    threshold.setValue (0.25f);
 
-    for (const auto& text : damaged)
+    for (const auto& [text, isRead] : states)
     {
+        threshold.setValue (0.25f);
         restorePluginState (instance, stateBytes (text));
-        EXPECT_EQ (threshold.getValue(), 0.25f) << text.substr (0, 30);
+        EXPECT_EQ (threshold.getValue(), isRead ? threshold.getDefaultValue() : 0.25f) << text.substr (0, 30);
     }
 }

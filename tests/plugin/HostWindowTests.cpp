@@ -260,7 +260,6 @@ TEST_F (InAHost, CanBeUnloadedDuringAnUpdateCheck)
 
 TEST_F (InAHost, UnloadsWithinTheChecksTimeLimitWhileANameLookupStalls)
 {
-    const auto numThreads = [] { return std::distance (std::filesystem::directory_iterator ("/proc/self/task"), {}); };
     std::optional<StalledLookup> stalled (std::in_place);
 
     // The window's check and the About window's.
@@ -275,10 +274,9 @@ TEST_F (InAHost, UnloadsWithinTheChecksTimeLimitWhileANameLookupStalls)
     EXPECT_FALSE (isLoaded());
 
     // The lookup now returns into a thread that has been left to it. Had that thread been running the plug-in's code,
-    // or a library that went with it, it would crash the process here.
-    const auto numBefore = numThreads();
+    // or a library that went with it, it would crash the process before it ends.
     stalled.reset();
-    EXPECT_SOON (numThreads() < numBefore);
+    EXPECT_SOON (StalledLookup::numThreadsEnded() == 1);
 }
 
 TEST_F (InAHost, KeepsPresetsThroughItsMenuAndTellsTheHost)

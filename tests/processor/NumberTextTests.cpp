@@ -18,6 +18,7 @@ TEST (NumberText, ReadsAsJuceDoesWhateverTheExponentsLength)
                 { "5e-0000000000000000000001", 0.5 },
                 { "25E+0001", 250.0 },
                 { "1e99999999999", infinity },
+                { "1e4294967297", infinity },
                 { "-1E+0099999999999", -infinity },
                 { "1e-99999999999", 0.0 },
                 { "e99999999999", 0.0 },

@@ -86,6 +86,9 @@ TEST_F (State, IsReadLeniently)
                   Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25">)" + repeated ("<a/><b></b>", 80) + "</Z>", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25" Mix="0.5" New="&#1;&#x10FFFF;&LT;"/>)", Slot::mix, 0.25f },
+                { R"(<Z New="a & b" Mix="0.25&x;"/>)", Slot::mix, 0.25f },
+                { "<Z i=\"&\xfd\xfdmm\xfdmm\xfd\xfd;\" Mix=\"0.25\"/>", Slot::mix, 0.25f },
+                { R"(<Z Mix="0.25">&x; a & b)" + repeated ("&", 200000) + "</Z>", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25">)" + repeated ("<a>", 255) + repeated ("</a>", 255) + "</Z>", Slot::mix, 0.25f },
                 { R"(<?xml version="1.0" encoding="ISO-8859-1"?><Z Mix="0.25"/>)", Slot::mix, 0.25f },
                 { R"(<Z Mix="0.25" )", Slot::mix, 0.25f },
@@ -117,10 +120,24 @@ TEST_F (State, IsReadAsAHandEditMeantIt)
     EXPECT_EQ (processor.getPresetPath(), handWrittenPath);
 
     // Bytes that are no UTF-8, wherever they stand, are Latin-1 too.
-    load ("<Z\xff PresetPath=\"\xc0\xbc\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\"/>");
-    EXPECT_EQ (processor.getPresetPath(),
-               juce::String (juce::CharPointer_UTF8 ("\xc3\x80\xc2\xbc\xc3\xad\xc2\xa0\xc2\x80"
-                                                     "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80\xc3\xa2\xc2\x82")));
+    // Overlong forms of '<' in two, three and four bytes, a surrogate, a character past U+10FFFF and a cut sequence.
+    load ("<Z\xff PresetPath=\"\xc0\xbc\xe0\x80\xbc\xf0\x80\x80\xbc\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\"/>");
+    EXPECT_EQ (processor.getPresetPath(), juce::String (juce::CharPointer_UTF8 ("\xc3\x80\xc2\xbc"
+                                                                                "\xc3\xa0\xc2\x80\xc2\xbc"
+                                                                                "\xc3\xb0\xc2\x80\xc2\x80\xc2\xbc"
+                                                                                "\xc3\xad\xc2\xa0\xc2\x80"
+                                                                                "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"
+                                                                                "\xc3\xa2\xc2\x82")));
+
+    // An '&' that begins no reference is itself, and the values after it load too.
+    for (const std::string path : { "/a/R&B;mix.zblopreset", "/a/A & B/", "/a/&amp &x; &" })
+    {
+        const auto start = handWritten.find ("/a/");
+        load (handWritten.substr (0, start) + path + handWritten.substr (handWritten.find ('"', start)));
+
+        EXPECT_EQ (processor.getValues(), handWrittenValues) << path;
+        EXPECT_EQ (processor.getPresetPath(), juce::String (path)) << path;
+    }
 
     // A file that ends after the last parameter. Without "VersionNum" the knee is read the old way round.
     const auto fullText = stateBytes (handWritten);
@@ -167,20 +184,17 @@ TEST_F (State, ThatIsDamagedChangesNothing)
                                          stateBytes (R"(<!DOCTYPE Z [<!ELEMENT Z EMPTY>]><Z Mix="0.25"/>)"),
                                          stateBytes ("<!DOCTYPE$\xa0Z><Z x=\"&;"),
                                          stateBytes (R"(<!DOCTYPE Z [<!ENTITY e "x&e;">]><Z Mix="0.25" New="&e;"/>)"),
-                                         // Only the five named references and the numeric ones, of characters.
-                                         stateBytes (R"(<Z Mix="0.25" New="&x;"/>)"),
-                                         stateBytes (R"(<Z Mix="0.25" New="a & b"/>)"),
-                                         stateBytes (R"(<Z Mix="0.25">&x;</Z>)"),
+                                         // Numeric references that are malformed or name no character.
                                          stateBytes (R"(<Z Mix="0.25" New="&#0;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#xD800;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x110000;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x000000041;"/>)"),
+                                         stateBytes (R"(<Z Mix="0.25" New="&#4294967361;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#65"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x;"/>)"),
                                          stateBytes (R"(<Z Mix="0.25" New="&#x1)"),
-                                         stateBytes ("<Z i=\"&\xfd\xfdmm\xfdmm\xfd\xfd;\"/>"),
                                          stateBytes ("<Z k=\"&\xbb\xbb"),
-                                         stateBytes ("<Z Mix=\"0.25\">" + repeated ("&", 200000) + "</Z>"),
+                                         stateBytes (R"(<Z Mix="0.25">&#65</Z>)"),
                                          stateBytes ("<Z" + repeated (" a=''", 1025) + "/>"),
                                          stateBytes ("<Z Mix=\"0.25\" New=\"" + std::string (1 << 20, 'a') + "\"/>") };
 
@@ -190,6 +204,21 @@ TEST_F (State, ThatIsDamagedChangesNothing)
         restore (processor, bytes);
         EXPECT_EQ (stateOf (processor), stateBytes (handWritten)) << "case " << &bytes - rejected;
     }
+}
+
+TEST_F (State, AddsNoNameThatItDoesNotReadToJucesPoolOfStrings)
+{
+    // The pool serves the host's whole process, and keeps what it holds for half a minute at least after its last
+    // sweep. It takes a string that it does not hold yet as it is, with its characters where they already are.
+    auto& pool = juce::StringPool::getGlobalPool();
+    pool.garbageCollect();
+    load (R"(<UnreadTag UnreadName="" Mix="0.25"/>)");
+    ASSERT_EQ (processor.valueOf (Slot::mix), 0.25f);
+
+    for (const juce::String unread : { "UnreadTag", "UnreadName" })
+        EXPECT_EQ ((const void*) pool.getPooledString (unread).getCharPointer().getAddress(),
+                   (const void*) unread.getCharPointer().getAddress())
+            << unread;
 }
 
 TEST_F (State, IsReadInTimeThatGrowsWithItsLengthAlone)

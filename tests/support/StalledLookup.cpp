@@ -20,6 +20,17 @@ std::condition_variable changed;
 bool isStallingNow = false;
 int started = 0;
 int waiting = 0;
+int threadsEnded = 0;
+
+/** Counts the end of the thread that it belongs to, which comes after the thread's function has returned. */
+struct EndOfThread
+{
+    ~EndOfThread()
+    {
+        const std::scoped_lock guard (lock);
+        ++threadsEnded;
+    }
+};
 } // namespace
 
 extern "C" __attribute__ ((visibility ("default"))) int getaddrinfo (const char* name, const char* service,
@@ -34,6 +45,7 @@ extern "C" __attribute__ ((visibility ("default"))) int getaddrinfo (const char*
 
         if (isStallingNow)
         {
+            thread_local const EndOfThread counted;
             ++started;
             ++waiting;
             changed.notify_all();
@@ -52,6 +64,7 @@ StalledLookup::StalledLookup()
     const std::scoped_lock guard (lock);
     isStallingNow = true;
     started = 0;
+    threadsEnded = 0;
 }
 
 StalledLookup::~StalledLookup()
@@ -78,4 +91,10 @@ int StalledLookup::numWaiting()
 {
     const std::scoped_lock guard (lock);
     return waiting;
+}
+
+int StalledLookup::numThreadsEnded()
+{
+    const std::scoped_lock guard (lock);
+    return threadsEnded;
 }

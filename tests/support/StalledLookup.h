@@ -17,7 +17,10 @@ public:
 
     static bool isStalling();
 
-    /** Lookups of the name since the object was made, and those of them still waiting. */
+    /** Lookups of the name since the object was made, those of them still waiting, and the threads that made them
+        and have since ended.
+    */
     static int numStarted();
     static int numWaiting();
+    static int numThreadsEnded();
 };
