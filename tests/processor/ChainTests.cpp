@@ -294,6 +294,26 @@ TEST_F (Chain, RecoversFromSamplesThatAreNotAudio)
     }
 }
 
+TEST_F (Chain, SoundsAsItDidWhateverValuesThatAreNoNumbersAHostSends)
+{
+    const auto settings = allOn + Settings { { Slot::oversample, "2X" } };
+    const auto expected = render (settings, voice);
+
+    configure (processor, settings);
+    prepare (processor);
+    auto output = voice;
+
+    for (int start = 0; start < output.getNumSamples(); start += 512)
+    {
+        for (auto* parameter : processor.parameterList)
+            parameter->setValueNotifyingHost (start % 1024 == 0 ? NAN : -INFINITY);
+
+        processBlock (processor, slice (output, start, std::min (512, output.getNumSamples() - start)));
+    }
+
+    EXPECT_EQ (differenceDb (output, expected), identicalDb);
+}
+
 TEST_F (Chain, HoldsTheParametersRealValuesAfterAPreparation)
 {
     const Settings settings { { Slot::thresh, "-50" }, { Slot::ratio, "8" }, { Slot::knee, "3" } };
