@@ -14,16 +14,22 @@ namespace
 {
 using Vector = juce::FloatVectorOperations;
 
+/** Silences every sample whose magnitude is above the given one or that is not a number. */
+void silenceAbove (juce::AudioBuffer<float>& buffer, float largestSample)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (auto& sample : std::span (buffer.getWritePointer (channel), (std::size_t) buffer.getNumSamples()))
+            sample = std::abs (sample) <= largestSample ? sample : 0.0f;
+}
+
 /** Silences what is not audio. One NaN or infinity would stay in every recursive filter for good, and so would a
-    number large enough to overflow there.
+    number large enough to overflow there. It is silenced in every block, processed or not, so that none reaches
+    the host's output either.
 */
 void silenceInvalidSamples (juce::AudioBuffer<float>& buffer)
 {
     constexpr auto largestSample = 1.0e20f; // 400 dB above full scale
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (auto& sample : std::span (buffer.getWritePointer (channel), (std::size_t) buffer.getNumSamples()))
-            sample = std::abs (sample) <= largestSample ? sample : 0.0f;
+    silenceAbove (buffer, largestSample);
 }
 
 /** A steady link of one or two channels in one pass: the smallest gain, from 1 down, and each gain moved towards it by
@@ -62,6 +68,7 @@ void ZibiloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
+    silenceInvalidSamples (buffer);
     const std::unique_lock lock (processingLock, std::try_to_lock);
 
     if (! lock.owns_lock() || ! isPrepared || buffer.getNumSamples() == 0)
@@ -79,7 +86,6 @@ void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostB
     {
         const auto length = std::min (hostBlockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
-        silenceInvalidSamples (part);
         bypassDelay.remember (part);
 
         const auto block = beginBlock (part);
