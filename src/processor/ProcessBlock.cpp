@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 
 namespace
@@ -30,6 +31,20 @@ void silenceInvalidSamples (juce::AudioBuffer<float>& buffer)
 {
     constexpr auto largestSample = 1.0e20f; // 400 dB above full scale
     silenceAbove (buffer, largestSample);
+}
+
+/** What the host hears is finite, whatever happens on the way. Nothing in the chain overflows for the samples that it
+    lets in, so a sample that is not finite here is a fault, and a debug build stops at it.
+*/
+void silenceNonFiniteOutput (juce::AudioBuffer<float>& buffer)
+{
+#if JUCE_DEBUG
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (const auto sample : std::span (buffer.getReadPointer (channel), (std::size_t) buffer.getNumSamples()))
+            jassert (std::isfinite (sample));
+#endif
+
+    silenceAbove (buffer, std::numeric_limits<float>::max());
 }
 
 /** A steady link of one or two channels in one pass: the smallest gain, from 1 down, and each gain moved towards it by
@@ -93,6 +108,8 @@ void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostB
 
         if (hostBypassed)
             bypassDelay.playDelayed (part, latencyInSamples (oversamplingOrder, block.lookaheadOn));
+        else
+            silenceNonFiniteOutput (part);
     }
 
     updateLatency();

@@ -294,6 +294,29 @@ TEST_F (Chain, RecoversFromSamplesThatAreNotAudio)
     }
 }
 
+TEST_F (Chain, TakesTheLoudestSamplesItLetsInWithoutOverflowing)
+{
+    // 400 dB above full scale, just below what the chain silences, and in every band.
+    constexpr auto loudest = 1.0e20f;
+    const auto loud =
+        generate (2, 4096, [] (int channel, int i) { return (i / (7 + channel)) % 2 == 0 ? loudest : -loudest; });
+
+    // A sample that overflowed would be silenced before the host heard it, and a state that overflowed would silence
+    // what follows. So the output stays far above full scale, as far as the saturator lets it.
+    constexpr auto farAboveFullScaleDb = 60.0;
+    const Settings loudestSettings { { Slot::oversample, "16x" }, { Slot::output, "20" }, { Slot::saturation, "100" } };
+
+    for (const auto& settings :
+         { loudestSettings, loudestSettings + allOn,
+           loudestSettings + Settings { { Slot::audition, "Filter" }, { Slot::filterSat, "on" } },
+           loudestSettings + Settings { { Slot::audition, "Difference" }, { Slot::thresh, "-60" } } })
+    {
+        const auto output = render (settings, loud);
+        EXPECT_TRUE (std::isfinite (levelDb (output)));
+        EXPECT_GT (levelDb (output, 2048), farAboveFullScaleDb);
+    }
+}
+
 TEST_F (Chain, SoundsAsItDidWhateverValuesThatAreNoNumbersAHostSends)
 {
     const auto settings = allOn + Settings { { Slot::oversample, "2X" } };
