@@ -12,9 +12,10 @@ namespace
 constexpr auto lowestHostRateHz = 1.0;
 constexpr auto highestHostRateHz = 1.0e6;
 
-// A longer block is processed in pieces of this length, which sound the same as the whole. So a host that asks for
-// larger blocks, as long as it likes, gets rows of a bounded size. One that asks for none gets rows of a usual size.
-constexpr auto longestPreparedBlock = 8192;
+// A longer block is processed in pieces of this length. So a host that asks for larger blocks, as long as it likes,
+// gets rows of a bounded size. The bound lies beyond the blocks that hosts use, offline too, so that none of theirs is
+// split: a parameter's ramp spans the whole block it arrives with. One that asks for none gets rows of a usual size.
+constexpr auto longestPreparedBlock = 65536;
 constexpr auto blockSizeWhenNoneIsGiven = 512;
 } // namespace
 

@@ -89,13 +89,13 @@ TEST_F (Preparation, ProcessesFromOneHertzToOneMegahertzWithTheLatencyOfTheLooka
 
 TEST_F (Preparation, TakesAnyLargestBlockSizeInBoundedMemoryAndProcessesLongerBlocksInPieces)
 {
-    // At the highest rate and at 16x, the rows for a block of 8192 take 6 x 8192 x 16 floats, 3.1 MB. With the
-    // oversampler, the band filter and the lookahead, a preparation asks for 12 MB in all.
-    constexpr auto mostBytes = 20.0e6;
+    // At the highest rate and at 16x, the rows for the longest block, 65536, take 6 x 65536 x 16 floats, 25 MB. With
+    // the oversampler, the band filter and the lookahead, a preparation asks for about 95 MB in all.
+    constexpr auto mostBytes = 120.0e6;
     const auto expected = render (voice);
 
     for (const auto size :
-         { std::numeric_limits<int>::min(), -1, 0, 1, 8192, 8193, 1 << 20, std::numeric_limits<int>::max() })
+         { std::numeric_limits<int>::min(), -1, 0, 1, 65536, 65537, 1 << 20, std::numeric_limits<int>::max() })
     {
         for (const auto blockSize : { 1000, 20000 })
         {
