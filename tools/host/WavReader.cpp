@@ -163,6 +163,10 @@ Layout findChunks (const File& file, std::uint64_t at, std::uint64_t listEnd,
             chunk->length = samplesLength.value_or (chunk->length);
             chunk->isUnfilled = ! samplesLength && chunk->length == unfilledLength;
             layout.samples = chunk;
+
+            // Samples of unfilled length run to the end of the file: what lies past 4 GB is theirs, not chunks.
+            if (chunk->isUnfilled)
+                break;
         }
 
         const auto next = nextChunkAt (file, *chunk);
@@ -230,8 +234,6 @@ struct FormatChunk
     int numChannels;
     juce::uint32 rateHz;
     int bits;
-
-    int bytesPerFrame() const { return numChannels * bits / CHAR_BIT; }
 };
 
 /** The encoding that an extensible format chunk names, in the terms of the short form. */

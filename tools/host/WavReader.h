@@ -10,7 +10,7 @@
 /** Reads the samples of a WAV file, whatever its bytes hold, a block at a time. It walks the chunks with every length
     checked against the bytes that the file has, reads the format, the samples and, in the 64-bit form, the table of
     sizes, and skips every other chunk unread. It takes what the plug-in can play, mono or stereo in 8, 16, 24 or
-    32-bit integers or 32-bit floats at 1 Hz to 1 MHz, and gives the same floats, bit for bit, as JUCE's own WAV reader.
+    32-bit integers or 32-bit floats at 1 Hz to 1 MHz, and its floats are, bit for bit, those of JUCE's own WAV reader.
 
     It reads what other tools write as they do, and says what was odd: the lengths that a writer to a pipe leaves
     unfilled and a list length of 0 mean that the samples run to the end of the file, and of samples cut off it reads
