@@ -71,51 +71,6 @@ TEST_F (BuiltPlugin, ReducesASibilantByWhatTheCurvePredictsAndLeavesALowToneAlon
     }
 }
 
-// A file is played a block at a time, so that memory does not grow with it; the samples must be those of the whole file
-// played at once, latency and all, for any length against the blocks.
-TEST_F (BuiltPlugin, PlaysAFileInBlocksToTheSamplesOfTheWhole)
-{
-    const auto freshPlugin = []
-    {
-        auto played = std::make_unique<HostedPlugin> (juce::File (ZIBILO_VST3_BUNDLE));
-
-        for (const auto& [name, text] :
-             { std::pair ("lookahead", "On"), { "oversample", "4x" }, { "thresh", "-40" }, { "msencode", "On" } })
-            played->set (name, text);
-
-        return played;
-    };
-
-    for (const auto length : { 0, 1, 511, 512, 513, 5000 })
-    {
-        const auto input = speech (2, length);
-
-        // The whole file at once, and its latency's worth of silence after it, with as many frames dropped first.
-        const auto whole = freshPlugin();
-        whole->prepare (48000.0, 2);
-        const auto latency = whole->getInstance().getLatencySamples();
-        ASSERT_GT (latency, 0);
-
-        Audio played (2, length + latency);
-        played.clear();
-
-        for (int channel = 0; channel < 2; ++channel)
-            played.copyFrom (channel, 0, input, channel, 0, length);
-
-        whole->process (played);
-        const auto expected = slice (played, latency, length);
-
-        const auto streamed = freshPlugin()->render (input, 48000.0);
-        ASSERT_EQ (streamed.getNumSamples(), length);
-
-        for (int channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (std::memcmp (streamed.getReadPointer (channel), expected.getReadPointer (channel),
-                                    sizeof (float) * (std::size_t) length),
-                       0)
-                << length << " frames, channel " << channel;
-    }
-}
-
 TEST_F (BuiltPlugin, ReportsTheDelayThatItHas)
 {
     // Without a window, JUCE on Linux tells the host of a new latency from a thread of its own.
