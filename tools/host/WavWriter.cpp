@@ -104,6 +104,9 @@ void WavWriter::write (const juce::AudioBuffer<float>& audio)
 {
     jassert (audio.getNumChannels() == format.numChannels);
 
+    if (audio.getNumSamples() == 0)
+        return;
+
     const auto bytesPerSample = format.bitsPerSample / CHAR_BIT;
     const auto bytesPerFrame = (std::size_t) format.bytesPerFrame();
     bytes.resize ((std::size_t) audio.getNumSamples() * bytesPerFrame);
