@@ -39,19 +39,40 @@ std::variant<juce::File, juce::Result> followLinks (const juce::File& file)
 #endif
 }
 
-juce::Result writeToDisk (const juce::File& file, std::string_view contents)
+using Writer = std::function<void (juce::OutputStream&)>;
+
+/** Passes what is written on to a file and counts what it was given, which a short write leaves out of the file's own
+    position. */
+struct CountedStream final : juce::OutputStream
+{
+    explicit CountedStream (juce::OutputStream& destination) : file (destination) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        numGiven += (juce::int64) numBytes;
+        return file.write (data, numBytes);
+    }
+
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return numGiven; }
+    void flush() override { file.flush(); }
+
+    juce::OutputStream& file;
+    juce::int64 numGiven = 0;
+};
+
+juce::Result writeToDisk (const juce::File& file, const Writer& writeContents)
 {
     juce::FileOutputStream stream (file);
 
     if (stream.failedToOpen())
         return stream.getStatus();
 
-    if (! contents.empty())
-        std::ignore = stream.write (contents.data(), contents.size());
-
+    CountedStream counted (stream);
+    writeContents (counted);
     stream.flush();
 
-    if (stream.getStatus().failed() || file.getSize() == (juce::int64) contents.size())
+    if (stream.getStatus().failed() || file.getSize() == counted.numGiven)
         return stream.getStatus();
 
     // The stream's status does not show a short write, which is how a filling disk first makes itself known. The
@@ -63,6 +84,16 @@ juce::Result writeToDisk (const juce::File& file, std::string_view contents)
 } // namespace
 
 juce::Result replaceFileSayingWhy (const juce::File& named, std::string_view contents)
+{
+    return replaceFileSayingWhy (named,
+                                 [contents] (juce::OutputStream& stream)
+                                 {
+                                     if (! contents.empty())
+                                         std::ignore = stream.write (contents.data(), contents.size());
+                                 });
+}
+
+juce::Result replaceFileSayingWhy (const juce::File& named, const Writer& writeContents)
 {
     // A file that is a link, as a dotfile manager makes, stays one: the file that it names takes the contents.
     const auto followed = followLinks (named);
@@ -84,7 +115,17 @@ juce::Result replaceFileSayingWhy (const juce::File& named, std::string_view con
         return juce::Result::fail ("It is write-protected");
 
     const auto draft = file.getSiblingFile ("." + juce::Uuid().toString() + ".tmp");
-    auto result = writeToDisk (draft, contents);
+    auto result = juce::Result::ok();
+
+    try
+    {
+        result = writeToDisk (draft, writeContents);
+    }
+    catch (...)
+    {
+        draft.deleteFile();
+        throw;
+    }
 
     if (result.wasOk())
     {

@@ -1,10 +1,13 @@
 // Feeds the host's WAV reader any bytes: once as they come, so that the header is tried too, and once as the chunks
-// behind a sound header. What it gives back is checked against what the bytes can hold, and every sample is used.
+// behind a sound header. What it gives back is checked against what the bytes can hold, and every sample is used; the
+// host's writer writes it again, and the reader must give back every sample of that to the bit.
 
 #include "FuzzTarget.h"
 #include "host/WavReader.h"
+#include "host/WavWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -24,12 +27,40 @@ void use (const WavReader::Recording& recording, std::size_t size)
                 __builtin_trap(); // Integers below 32 bits reach neither end of the float range.
 }
 
+/** Writes the recording in its own format and reads it back. */
+void writeAndReadAgain (const WavReader::Recording& recording)
+{
+    const auto& audio = recording.audio;
+    juce::MemoryOutputStream stream;
+    WavWriter writer (stream,
+                      { recording.sampleRate, audio.getNumChannels(), recording.bitsPerSample, recording.isFloat },
+                      (std::uint64_t) audio.getNumSamples());
+    writer.write (audio);
+    writer.finish();
+
+    const auto again = WavReader::read ({ static_cast<const juce::uint8*> (stream.getData()), stream.getDataSize() });
+    const auto* readAgain = std::get_if<WavReader::Recording> (&again);
+
+    if (readAgain == nullptr || ! readAgain->warnings.isEmpty()
+        || readAgain->audio.getNumSamples() != audio.getNumSamples())
+        __builtin_trap();
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        if (std::memcmp (readAgain->audio.getReadPointer (channel), audio.getReadPointer (channel),
+                         sizeof (float) * (std::size_t) audio.getNumSamples())
+            != 0)
+            __builtin_trap();
+}
+
 void read (std::span<const juce::uint8> bytes)
 {
     const auto result = WavReader::read (bytes);
 
     if (const auto* recording = std::get_if<WavReader::Recording> (&result))
+    {
         use (*recording, bytes.size());
+        writeAndReadAgain (*recording);
+    }
     else if (std::get<juce::String> (result).isEmpty())
         __builtin_trap();
 }

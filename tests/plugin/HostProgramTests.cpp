@@ -105,15 +105,9 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
     const auto precious = inHome ("precious.wav");
     juce::File (precious).replaceWithText ("a good take");
 
-    juce::MemoryBlock bytes;
-    juce::File (speechFiles[0]).loadFileAsData (bytes);
-    juce::File (inHome ("cut.wav")).replaceWithData (bytes.getData(), 5000);
-
-    // The 64-bit form's table of sizes, read as signed numbers, says that the samples run backwards.
-    const auto backwards = WavBytes::rf64 (
-        { WavBytes::format (1, 1, 48000, 16), WavBytes::chunk ("data", std::string (200, '\0'), 0xffffffff) },
-        (std::uint64_t) -200);
-    juce::File (inHome ("backwards.wav")).replaceWithData (backwards.data(), backwards.size());
+    const auto twice = WavBytes::riff ({ WavBytes::format (1, 1, 48000, 16), WavBytes::format (1, 1, 44100, 16),
+                                         WavBytes::chunk ("data", std::string (200, '\0')) });
+    juce::File (inHome ("twice.wav")).replaceWithData (twice.data(), twice.size());
 
     const std::string speech = speechFiles[0];
 
@@ -160,8 +154,7 @@ TEST (HostProgram, RefusesWithOneLineAndAReasonAndDamagesNoFile)
           failed,
           "cannot read " + ScratchHome::path().string() + ": it is a folder" },
         { { precious, precious }, failed, "not a WAV file" },
-        { { inHome ("cut.wav"), precious }, failed, "its end is missing" },
-        { { inHome ("backwards.wav"), precious }, failed, "backwards.wav: it is too long" },
+        { { inHome ("twice.wav"), precious }, failed, "twice.wav: it has two format chunks" },
         { { speech, inHome ("none/out.wav") }, failed, "out.wav: there is no folder " + inHome ("none") },
         { { speech, precious + "/out.wav" }, failed, "out.wav: " + precious + " is not a folder" },
         { { speech, ScratchHome::path() },
@@ -291,4 +284,92 @@ TEST (HostProgram, WritesThroughAnOutputThatIsALink)
     EXPECT_TRUE (std::filesystem::is_symlink (link));
     EXPECT_EQ (readWav (juce::File (target.string())).getNumSamples(),
                readWav (juce::File (speechFiles[0])).getNumSamples());
+}
+
+TEST (HostProgram, GivesTheInputsBytesBackWhenBypassed)
+{
+    const auto in = inHome ("in.wav"), out = inHome ("out.wav");
+    juce::Random random (19);
+
+    const struct
+    {
+        int encoding, numChannels, bits;
+    } formats[] { { 1, 1, 8 },  { 1, 2, 8 },  { 1, 1, 16 }, { 1, 2, 16 },
+                  { 1, 1, 24 }, { 1, 2, 24 }, { 1, 2, 32 }, { 3, 2, 32 } };
+
+    for (const auto [encoding, numChannels, bits] : formats)
+    {
+        // Full scale at both ends and random samples. A float holds 24 significant bits, so 32-bit integers keep only
+        // those; the loudest, which rounds to 2^31, is clipped back to itself.
+        const juce::uint32 ends[] { 0x80000000, 0x7fffffff, 0, 0xffffffff };
+        constexpr auto numFrames = 4001; // Odd, so that 8-bit mono samples take a pad byte.
+        std::string samples;
+
+        for (int index = 0; index < numFrames * numChannels; ++index)
+        {
+            auto word = index < (int) std::size (ends) ? ends[index] : (juce::uint32) random.nextInt();
+
+            if (encoding == 3)
+                word = std::bit_cast<juce::uint32> (4.0f * random.nextFloat() - 2.0f); // Beyond full scale too.
+            else if (bits == 32 && index >= (int) std::size (ends))
+                word &= 0xffffff00;
+
+            samples += WavBytes::littleEndian (word >> (32 - bits), bits / 8);
+        }
+
+        const auto wav = WavBytes::riff (
+            { WavBytes::format (encoding, numChannels, 44100, bits), WavBytes::chunk ("data", samples) });
+        juce::File (in).replaceWithData (wav.data(), wav.size());
+
+        const auto [exitCode, output] = runHost ({ in, out, "bypass=On" });
+        ASSERT_EQ (exitCode, 0) << output;
+
+        juce::MemoryBlock result;
+        juce::File (out).loadFileAsData (result);
+        EXPECT_TRUE (result.getSize() == wav.size() && std::memcmp (result.getData(), wav.data(), wav.size()) == 0)
+            << bits << "-bit encoding " << encoding << ", " << numChannels << " channels";
+    }
+}
+
+TEST (HostProgram, ReadsWhatOtherToolsWriteSayingWhatWasOdd)
+{
+    const auto in = inHome ("in.wav"), out = inHome ("out.wav");
+    const auto stereo24 = WavBytes::format (1, 2, 48000, 24);
+    const std::string thousandFrames (6000, '\x10');
+    constexpr std::uint32_t unfilled = 0xffffffff;
+
+    const struct
+    {
+        const char* what;
+        std::string wav;
+        int numFrames;
+        std::string warning;
+    } cases[] {
+        { "written to a pipe",
+          "RIFF" + WavBytes::littleEndian (unfilled, 4)
+              + WavBytes::riff ({ stereo24, WavBytes::chunk ("data", thousandFrames, unfilled) }).substr (8),
+          1000,
+          "the length of its samples is not filled in, as when it is written to a pipe; they are read to its end" },
+        { "cut off", WavBytes::riff ({ stereo24, WavBytes::chunk ("data", thousandFrames, 9000) }), 1000,
+          "it is cut off in its samples; 1000 frames of the 1500 that it gives are read" },
+    };
+
+    for (const auto& [what, wav, numFrames, warning] : cases)
+    {
+        juce::File (in).replaceWithData (wav.data(), wav.size());
+
+        // In a pipe it says what was odd, then what it always says, and nothing else.
+        const auto [exitCode, output] = runHost ({ in, out });
+        ASSERT_EQ (exitCode, 0) << output;
+        EXPECT_TRUE (output.starts_with ("zibilo-host: " + in + ": " + warning + "\n")) << output;
+        EXPECT_EQ (std::ranges::count (output, '\n'), 4) << output;
+        EXPECT_EQ (readWav (juce::File (out)).getNumSamples(), numFrames) << what;
+    }
+
+    // On a terminal it shows its progress, and clears it at the end.
+    const auto onTerminal = Subprocess::run (
+        { "script", "-qec", std::string (ZIBILO_HOST_PROGRAM) + " " + ZIBILO_VST3_BUNDLE + " " + in + " " + out,
+          "/dev/null" });
+    ASSERT_EQ (onTerminal.exitCode, 0) << onTerminal.output;
+    EXPECT_NE (onTerminal.output.find ("\rDe-essing in.wav: 100 %\r\x1b[K"), std::string::npos) << onTerminal.output;
 }

@@ -8,9 +8,10 @@ namespace
 {
 using namespace WavBytes;
 
-std::span<const juce::uint8> spanOf (const std::string& bytes)
+/** The bytes alone, with nothing after them that a read one byte too far could meet unseen. */
+std::vector<juce::uint8> spanOf (const std::string& bytes)
 {
-    return { reinterpret_cast<const juce::uint8*> (bytes.data()), bytes.size() };
+    return { bytes.begin(), bytes.end() };
 }
 
 /** What JUCE's own reader makes of the bytes: the reference that the host's reader is held to. */
@@ -24,7 +25,9 @@ std::optional<WavReader::Recording> readWithJuce (const std::string& bytes)
 
     WavReader::Recording recording { { (int) reader->numChannels, (int) reader->lengthInSamples },
                                      reader->sampleRate,
-                                     (int) reader->bitsPerSample };
+                                     (int) reader->bitsPerSample,
+                                     reader->usesFloatingPointData,
+                                     {} };
     reader->read (&recording.audio, 0, recording.audio.getNumSamples(), 0, true, true);
     return recording;
 }
@@ -70,8 +73,8 @@ TEST (WavReader, GivesTheSameBitsAsJucesReaderInEveryFormatItTakes)
         sixtyFourBit
     };
 
-    // An odd number of frames leaves 8-bit mono samples with a pad byte.
-    constexpr auto numFrames = 1001;
+    // An odd number of frames leaves 8-bit mono samples with a pad byte; a few thousand are read in several blocks.
+    constexpr auto numFrames = 2501;
     juce::Random random (15);
 
     for (const auto [encoding, bits] : encodings)
@@ -100,6 +103,7 @@ TEST (WavReader, GivesTheSameBitsAsJucesReaderInEveryFormatItTakes)
 
                 EXPECT_EQ (recording.sampleRate, expected->sampleRate) << where;
                 EXPECT_EQ (recording.bitsPerSample, expected->bitsPerSample) << where;
+                EXPECT_EQ (recording.isFloat, expected->isFloat) << where;
                 ASSERT_EQ (recording.audio.getNumChannels(), numChannels) << where;
                 ASSERT_EQ (recording.audio.getNumSamples(), numFrames) << where;
                 ASSERT_EQ (expected->audio.getNumSamples(), numFrames) << where;
@@ -111,56 +115,77 @@ TEST (WavReader, GivesTheSameBitsAsJucesReaderInEveryFormatItTakes)
     }
 }
 
-TEST (WavReader, TakesNoLengthOnTrust)
+TEST (WavReader, TakesNoLengthOnTrustAndReadsWhatOtherToolsWrite)
 {
     const auto mono16 = format (1, 1, 48000, 16);
     const std::string tenFrames (20, '\x11');
     const auto whole = riff ({ mono16, chunk ("data", tenFrames) });
     const auto cut = [] (const std::string& bytes, std::size_t numBytes) { return bytes.substr (0, numBytes); };
+    const auto withListLength = [] (const std::string& bytes, std::uint32_t length)
+    { return bytes.substr (0, 4) + littleEndian (length, 4) + bytes.substr (8); };
+    constexpr std::uint32_t unfilled = 0xffffffff;
 
     const std::string notWav = "it is not a WAV file", cutShort = "its format chunk is cut short",
-                      endIsMissing = "its end is missing", tooLong = "it is too long";
+                      noSamples = "it has no chunk of samples";
+    const std::string cutOff = "it is cut off in its samples", toItsEnd = "they are read to its end";
 
     const struct
     {
         const char* what;
         std::string bytes;
         std::variant<int, std::string> framesOrWhy;
+        std::string warning = "";
     } cases[] {
         { "whole", whole, 10 },
         { "nothing", "", notWav },
         { "the start of a header", cut (whole, 10), notWav },
         { "a list of no chunks", riff ({}), notWav },
         { "big-endian", "RIFX" + whole.substr (4), notWav },
-        { "a list that ends before its chunks", "RIFF" + littleEndian (4, 4) + whole.substr (8), notWav },
+        { "a list that ends before its chunks", withListLength (whole, 4), notWav },
+        { "a list of length 0, which runs to the end", withListLength (whole, 0), 10, "a length of 0" },
         { "a chunk longer than the file", riff ({ chunk ("junk", "", 1000), mono16, chunk ("data", tenFrames) }),
           notWav },
         { "an empty chunk before the format", riff ({ chunk ("junk", ""), mono16, chunk ("data", tenFrames) }), 10 },
         { "the samples before the format", riff ({ chunk ("data", tenFrames), mono16 }), 10 },
+        { "two formats", riff ({ mono16, mono16, chunk ("data", tenFrames) }), "it has two format chunks" },
+        { "two chunks of samples", riff ({ mono16, chunk ("data", tenFrames), chunk ("data", tenFrames) }),
+          "it has two chunks of samples" },
         { "a short format", riff ({ chunk ("fmt ", mono16.substr (8, 14)), chunk ("data", tenFrames) }), cutShort },
         { "a format cut with the file", cut (whole, 12 + 8 + 10), cutShort },
+        { "a format a byte short at the end of the file", cut (whole, 12 + 8 + 15), cutShort },
         { "a short extensible format",
           riff ({ chunk ("fmt ", format (1, 1, 48000, 16, true).substr (8, 30)), chunk ("data", tenFrames) }),
           cutShort },
-        { "no samples", riff ({ mono16 }), endIsMissing },
-        { "no samples yet", cut (whole, whole.size() - 20), endIsMissing },
-        { "a byte short", cut (whole, whole.size() - 1), endIsMissing },
+        { "no samples", riff ({ mono16 }), noSamples },
+        { "a header of samples a byte short at the end of the file", cut (whole, 12 + 24 + 7), noSamples },
+        { "no samples yet", cut (whole, whole.size() - 20), 0, cutOff + "; 0 frames of the 10" },
+        { "a byte short", cut (whole, whole.size() - 1), 9, cutOff + "; 9 frames of the 10" },
         { "a frame and a half", riff ({ mono16, chunk ("data", "\x11\x11\x11") }), 1 },
         { "no frames", riff ({ mono16, chunk ("data", "") }), 0 },
         { "a chunk cut after the samples", riff ({ mono16, chunk ("data", tenFrames), chunk ("LIST", "", 1000) }), 10 },
-        { "samples of unknown length", riff ({ mono16, chunk ("data", tenFrames, 0xffffffff) }), tooLong },
-        { "64-bit", rf64 ({ mono16, chunk ("data", tenFrames, 0xffffffff) }, 20), 10 },
-        { "64-bit, samples of negative length", rf64 ({ mono16, chunk ("data", tenFrames) }, (std::uint64_t) -200),
-          tooLong },
-        { "64-bit, a frame short", rf64 ({ mono16, chunk ("data", tenFrames) }, 22), endIsMissing },
+        { "written to a pipe, mono", withListLength (riff ({ mono16, chunk ("data", tenFrames, unfilled) }), unfilled),
+          10, toItsEnd },
+        { "written to a pipe, stereo in 24 bits, ending in part of a frame",
+          withListLength (riff ({ format (1, 2, 48000, 24), chunk ("data", std::string (63, '\x11'), unfilled) }),
+                          unfilled),
+          10, toItsEnd },
+        { "64-bit", rf64 ({ mono16, chunk ("data", tenFrames, unfilled) }, 20), 10 },
+        { "64-bit, written to a pipe",
+          "RF64" + littleEndian (unfilled, 4) + "WAVE" + chunk ("ds64", std::string (28, '\0')) + mono16
+              + chunk ("data", tenFrames, unfilled),
+          10, toItsEnd },
+        { "64-bit, samples of negative length", rf64 ({ mono16, chunk ("data", tenFrames) }, (std::uint64_t) -200), 10,
+          cutOff },
+        { "64-bit, a frame short", rf64 ({ mono16, chunk ("data", tenFrames) }, 22), 10,
+          cutOff + "; 10 frames of the 11" },
         { "64-bit without its sizes", "RF64" + whole.substr (4), notWav },
         { "64-bit with a short table of sizes",
-          "RF64" + littleEndian (0xffffffff, 4) + "WAVE" + chunk ("ds64", std::string (20, '\0')) + mono16
+          "RF64" + littleEndian (unfilled, 4) + "WAVE" + chunk ("ds64", std::string (20, '\0')) + mono16
               + chunk ("data", tenFrames),
           notWav },
     };
 
-    for (const auto& [what, bytes, framesOrWhy] : cases)
+    for (const auto& [what, bytes, framesOrWhy, warning] : cases)
     {
         const auto result = WavReader::read (spanOf (bytes));
 
@@ -168,12 +193,15 @@ TEST (WavReader, TakesNoLengthOnTrust)
         {
             const auto* said = std::get_if<juce::String> (&result);
             EXPECT_EQ (said != nullptr ? said->toStdString() : "taken", *why) << what;
+            continue;
         }
-        else
-        {
-            const auto* recording = std::get_if<WavReader::Recording> (&result);
-            EXPECT_EQ (recording != nullptr ? recording->audio.getNumSamples() : -1, std::get<int> (framesOrWhy))
-                << what << ": " << (recording == nullptr ? std::get<juce::String> (result) : "");
-        }
+
+        const auto* recording = std::get_if<WavReader::Recording> (&result);
+        ASSERT_NE (recording, nullptr) << what << ": " << std::get<juce::String> (result);
+        EXPECT_EQ (recording->audio.getNumSamples(), std::get<int> (framesOrWhy)) << what;
+
+        const auto warnings = recording->warnings.joinIntoString ("\n").toStdString();
+        EXPECT_TRUE (warning.empty() ? warnings.empty() : warnings.find (warning) != std::string::npos)
+            << what << ": " << warnings;
     }
 }

@@ -80,18 +80,65 @@ void HostedPlugin::process (juce::AudioBuffer<float>& audio)
 
 juce::AudioBuffer<float> HostedPlugin::render (const juce::AudioBuffer<float>& input, double sampleRate)
 {
-    prepare (sampleRate, input.getNumChannels());
-    const auto latency = instance->getLatencySamples();
-    const auto length = input.getNumSamples();
+    const auto numChannels = input.getNumChannels();
+    juce::AudioBuffer<float> output (numChannels, input.getNumSamples());
+    auto numRead = 0, numWritten = 0;
 
-    juce::AudioBuffer<float> audio;
-    audio.makeCopyOf (input);
-    audio.setSize (input.getNumChannels(), length + latency, true, true);
-    process (audio);
+    const auto readInput = [&] (juce::AudioBuffer<float>& block)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            block.copyFrom (channel, 0, input, channel, numRead, block.getNumSamples());
 
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        std::shift_left (audio.getWritePointer (channel), audio.getWritePointer (channel) + length + latency, latency);
+        numRead += block.getNumSamples();
+    };
 
-    audio.setSize (input.getNumChannels(), length, true, false, true);
-    return audio;
+    const auto writeOutput = [&] (const juce::AudioBuffer<float>& block)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            output.copyFrom (channel, numWritten, block, channel, 0, block.getNumSamples());
+
+        numWritten += block.getNumSamples();
+    };
+
+    render ((std::uint64_t) input.getNumSamples(), sampleRate, numChannels, readInput, writeOutput);
+    return output;
+}
+
+void HostedPlugin::render (std::uint64_t numFrames, double sampleRate, int numChannels, const Input& readInput,
+                           const Output& writeOutput)
+{
+    prepare (sampleRate, numChannels);
+
+    // The latency's worth of silence after the input plays its tail out; as many frames before the output are dropped.
+    const auto latency = (std::uint64_t) instance->getLatencySamples();
+    const auto numProcessed = numFrames + latency;
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer noMidi;
+
+    for (std::uint64_t start = 0; start < numProcessed; start += blockSize)
+    {
+        const auto length = (int) std::min<std::uint64_t> (blockSize, numProcessed - start);
+        const auto numInput =
+            (int) std::min<std::uint64_t> ((std::uint64_t) length, numFrames - std::min (start, numFrames));
+        auto* const* const channels = block.getArrayOfWritePointers();
+
+        if (numInput > 0)
+        {
+            juce::AudioBuffer<float> input (channels, numChannels, 0, numInput);
+            readInput (input);
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            std::fill (channels[channel] + numInput, channels[channel] + length, 0.0f);
+
+        juce::AudioBuffer<float> processed (channels, numChannels, 0, length);
+        instance->processBlock (processed, noMidi);
+
+        const auto from = std::max (start, latency),
+                   to = std::min (start + (std::uint64_t) length, latency + numFrames);
+
+        if (from < to)
+            writeOutput (juce::AudioBuffer<float> (channels, numChannels, (int) (from - start), (int) (to - from)));
+    }
 }

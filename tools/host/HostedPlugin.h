@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 /** One instance of a VST3 effect, driven as a host must drive it: a layout, then a preparation, then blocks no longer
     than prepared. Failures are thrown as std::runtime_error. Message thread only.
 */
@@ -28,6 +30,17 @@ public:
 
     /** Prepares, processes, and returns audio of the same length with the plug-in's latency taken out. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double sampleRate);
+
+    /** Fills a block with the next frames of the input, all the block holds. */
+    using Input = std::function<void (juce::AudioBuffer<float>& block)>;
+
+    /** Takes the next frames of the output. */
+    using Output = std::function<void (const juce::AudioBuffer<float>& block)>;
+
+    /** The same, a block at a time: the input's frames are asked for in order, and the output of as many frames given
+        out in order, without ever holding more than a block. The blocks are those of the whole, so that the samples
+        are too. */
+    void render (std::uint64_t numFrames, double sampleRate, int numChannels, const Input&, const Output&);
 
     juce::AudioPluginInstance& getInstance() const { return *instance; }
 

@@ -2,6 +2,7 @@
 
 #include "host/HostedPlugin.h"
 #include "host/WavReader.h"
+#include "host/WavWriter.h"
 #include "processor/ReplaceFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <unistd.h>
 
 namespace
 {
@@ -20,8 +22,6 @@ constexpr auto sibilanceHighHz = 10000.0;
 
 constexpr auto exitFailed = 1;
 constexpr auto exitBadArguments = 2;
-
-using Recording = WavReader::Recording;
 
 /** A command line that asks for what cannot be done, found before anything is read or written. */
 struct BadArguments : std::runtime_error
@@ -46,43 +46,64 @@ juce::String lowercased (const juce::Result& failure)
     return why.substring (0, 1).toLowerCase() + why.substring (1);
 }
 
-Recording read (const juce::File& file)
+/** A file opened for reading a block at a time, and the reader of its samples. */
+struct InputFile
 {
-    // The longest recording in the widest frames, and room for the chunks around it, such as a picture of the cover.
-    constexpr juce::int64 otherChunksBytes = 1 << 26;
-    constexpr auto mostBytes = WavReader::mostFrames * WavReader::mostFrameBytes + otherChunksBytes;
+    std::unique_ptr<juce::FileInputStream> stream;
+    std::unique_ptr<WavReader> reader;
+};
 
-    const auto cannotRead = [&] (const juce::String& why)
-    { fail ("cannot read " + file.getFullPathName() + ": " + why); };
+[[noreturn]] void cannotRead (const juce::File& file, const juce::String& why)
+{
+    fail ("cannot read " + file.getFullPathName() + ": " + why);
+}
+
+InputFile open (const juce::File& file)
+{
     if (file.isDirectory())
-        cannotRead ("it is a folder");
+        cannotRead (file, "it is a folder");
 
     if (! file.exists())
-        cannotRead ("there is no such file");
+        cannotRead (file, "there is no such file");
 
-    juce::FileInputStream stream (file);
+    InputFile input { std::make_unique<juce::FileInputStream> (file), nullptr };
 
-    if (stream.failedToOpen())
-        cannotRead ("it may not be opened");
+    if (input.stream->failedToOpen())
+        cannotRead (file, "it may not be opened");
 
-    if (stream.getTotalLength() > mostBytes)
-        cannotRead ("it is too long");
+    auto* const stream = input.stream.get();
+    const auto fromFile = [stream] (std::uint64_t position, std::span<juce::uint8> into) -> std::size_t
+    {
+        if (! stream->setPosition ((juce::int64) position))
+            return 0;
 
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, mostBytes + 1);
+        // The stream reads at most 2^31 bytes at a time.
+        std::size_t numCopied = 0;
 
-    if (stream.getStatus().failed())
-        cannotRead (lowercased (stream.getStatus()));
+        while (numCopied < into.size())
+        {
+            const auto numWanted = (int) std::min<std::size_t> (into.size() - numCopied, 1 << 30);
+            const auto numRead = stream->read (into.data() + numCopied, numWanted);
 
-    if ((juce::int64) bytes.getSize() > mostBytes)
-        cannotRead ("it is too long");
+            if (numRead <= 0)
+                break;
 
-    auto recording = WavReader::read ({ static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize() });
+            numCopied += (std::size_t) numRead;
+        }
 
-    if (const auto* why = std::get_if<juce::String> (&recording))
-        cannotRead (*why);
+        return numCopied;
+    };
 
-    return std::move (std::get<Recording> (recording));
+    auto reader = WavReader::open (fromFile, (std::uint64_t) stream->getTotalLength());
+
+    if (const auto* why = std::get_if<juce::String> (&reader))
+        cannotRead (file, *why);
+
+    if (stream->getStatus().failed())
+        cannotRead (file, lowercased (stream->getStatus()));
+
+    input.reader = std::move (std::get<std::unique_ptr<WavReader>> (reader));
+    return input;
 }
 
 /** Says so, before any work is done, when the output's folder is missing: the commonest slip. */
@@ -102,65 +123,111 @@ void checkCanBeWritten (const juce::File& file)
         cannotWrite (folder.getFullPathName() + " is not a folder");
 }
 
-void write (const Recording& recording, const juce::File& file)
+/** The RMS level of the sibilant band over all channels of a recording, heard a block at a time. */
+class SibilantLevel
 {
-    const auto& audio = recording.audio;
-
-    juce::MemoryBlock bytes;
-    auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), recording.sampleRate, (unsigned) audio.getNumChannels(), recording.bitsPerSample, {}, 0));
-
-    if (writer != nullptr)
-        std::ignore = stream.release(); // The writer has taken it over.
-
-    const auto isEncoded = writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    writer.reset();
-
-    if (! isEncoded)
-        fail ("cannot write " + file.getFullPathName() + ": the WAV format does not take this audio");
-
-    if (const auto written = replaceFileSayingWhy (file, { bytes.begin(), bytes.getSize() }); written.failed())
-        fail ("cannot write " + file.getFullPathName() + ": " + lowercased (written));
-}
-
-/** The RMS level of the sibilant band over all channels, as text. */
-juce::String sibilantLevel (Recording recording)
-{
-    constexpr auto sectionsPerEdge = 4;
-    const auto rate = recording.sampleRate;
-    const auto length = recording.audio.getNumSamples();
-
-    std::vector<juce::IIRCoefficients> edges;
-
-    if (sibilanceLowHz < rate / 2.0)
-        edges.push_back (juce::IIRCoefficients::makeHighPass (rate, sibilanceLowHz));
-    else
-        recording.audio.clear();
-
-    if (sibilanceHighHz < rate / 2.0)
-        edges.push_back (juce::IIRCoefficients::makeLowPass (rate, sibilanceHighHz));
-
-    auto power = 0.0;
-
-    for (int channel = 0; channel < recording.audio.getNumChannels(); ++channel)
+public:
+    SibilantLevel (double sampleRate, int numChannels)
+        : filters ((std::size_t) numChannels), power ((std::size_t) numChannels)
     {
-        for (const auto& edge : edges)
+        constexpr auto sectionsPerEdge = 4;
+
+        isHeard = sibilanceLowHz < sampleRate / 2.0;
+        std::vector<juce::IIRCoefficients> edges { juce::IIRCoefficients::makeHighPass (sampleRate, sibilanceLowHz) };
+
+        if (sibilanceHighHz < sampleRate / 2.0)
+            edges.push_back (juce::IIRCoefficients::makeLowPass (sampleRate, sibilanceHighHz));
+
+        for (auto& channel : filters)
         {
-            for (int section = 0; section < sectionsPerEdge; ++section)
+            for (const auto& edge : edges)
             {
-                juce::IIRFilter filter;
-                filter.setCoefficients (edge);
-                filter.processSamples (recording.audio.getWritePointer (channel), length);
+                for (int section = 0; section < sectionsPerEdge; ++section)
+                {
+                    channel.emplace_back();
+                    channel.back().setCoefficients (edge);
+                }
             }
         }
-
-        power += juce::square (recording.audio.getRMSLevel (channel, 0, length));
     }
 
-    return juce::Decibels::toString (
-        juce::Decibels::gainToDecibels (std::sqrt (power / recording.audio.getNumChannels())), 1);
-}
+    void add (const juce::AudioBuffer<float>& block)
+    {
+        numFrames += (std::uint64_t) block.getNumSamples();
+
+        if (! isHeard)
+            return;
+
+        band.makeCopyOf (block, true);
+
+        for (std::size_t channel = 0; channel < filters.size(); ++channel)
+        {
+            auto* const samples = band.getWritePointer ((int) channel);
+
+            for (auto& filter : filters[channel])
+                filter.processSamples (samples, band.getNumSamples());
+
+            for (int i = 0; i < band.getNumSamples(); ++i)
+                power[channel] += samples[i] * samples[i];
+        }
+    }
+
+    juce::String toString() const
+    {
+        auto sum = 0.0;
+
+        for (const auto channelPower : power)
+            sum += juce::square (numFrames == 0 ? 0.0f : (float) std::sqrt (channelPower / (double) numFrames));
+
+        return juce::Decibels::toString (juce::Decibels::gainToDecibels (std::sqrt (sum / (double) power.size())), 1);
+    }
+
+private:
+    std::vector<std::vector<juce::IIRFilter>> filters;
+    std::vector<double> power;
+    std::uint64_t numFrames = 0;
+    bool isHeard;
+    juce::AudioBuffer<float> band;
+};
+
+/** Shows on a terminal how much of the file is done; in a pipe or a log it says nothing. */
+class Progress
+{
+public:
+    Progress (const juce::File& file, std::uint64_t numFrames) : name (file.getFileName()), total (numFrames) {}
+
+    /** Leaves the line as it was. */
+    void finish()
+    {
+        if (std::exchange (shown, -1) >= 0)
+            std::cerr << "\r\x1b[K" << std::flush;
+    }
+
+    ~Progress() { finish(); }
+
+    void advance (int numFrames)
+    {
+        done += (std::uint64_t) numFrames;
+
+        if (! isTerminal)
+            return;
+
+        const auto percent = total == 0 ? 100 : (int) (done * 100 / total);
+
+        if (percent != shown)
+        {
+            std::cerr << "\rDe-essing " << name << ": " << percent << " %" << std::flush;
+            shown = percent;
+        }
+    }
+
+private:
+    const bool isTerminal = isatty (STDERR_FILENO) != 0;
+    const juce::String name;
+    const std::uint64_t total;
+    std::uint64_t done = 0;
+    int shown = -1;
+};
 
 //======================================================================================================================
 /** A value's text as the plug-in shows it, without the zeros that end its decimals: "-60.0" becomes "-60". */
@@ -366,14 +433,50 @@ void run (const juce::StringArray& arguments)
     for (int index = numFiles; index < arguments.size(); ++index)
         apply (arguments[index], plugin);
 
-    const auto input = read (inputFile);
+    const auto input = open (inputFile);
+    const auto& reader = *input.reader;
+    const auto& format = reader.getFormat();
+    const auto numFrames = reader.getNumFrames();
+
+    for (const auto& warning : reader.getWarnings())
+        std::cerr << "zibilo-host: " << inputFile.getFullPathName() << ": " << warning << "\n";
+
     checkCanBeWritten (outputFile);
 
-    const Recording output { plugin.render (input.audio, input.sampleRate), input.sampleRate, input.bitsPerSample };
-    write (output, outputFile);
+    SibilantLevel before (format.sampleRate, format.numChannels), after (format.sampleRate, format.numChannels);
+    Progress progress (inputFile, numFrames);
 
-    std::cout << "Sibilant band (5 to 10 kHz): " << sibilantLevel (input) << " before, " << sibilantLevel (output)
-              << " after\n"
+    const auto readInput = [&] (juce::AudioBuffer<float>& block)
+    {
+        if (input.reader->readNext (block) != block.getNumSamples())
+            cannotRead (inputFile, input.stream->getStatus().failed() ? lowercased (input.stream->getStatus())
+                                                                      : "it ends before its samples do");
+
+        before.add (block);
+    };
+
+    const auto written =
+        replaceFileSayingWhy (outputFile,
+                              [&] (juce::OutputStream& stream)
+                              {
+                                  WavWriter writer (stream, format, numFrames);
+
+                                  plugin.render (numFrames, format.sampleRate, format.numChannels, readInput,
+                                                 [&] (const juce::AudioBuffer<float>& block)
+                                                 {
+                                                     writer.write (block);
+                                                     after.add (block);
+                                                     progress.advance (block.getNumSamples());
+                                                 });
+                                  writer.finish();
+                              });
+
+    progress.finish();
+
+    if (written.failed())
+        fail ("cannot write " + outputFile.getFullPathName() + ": " + lowercased (written));
+
+    std::cout << "Sibilant band (5 to 10 kHz): " << before.toString() << " before, " << after.toString() << " after\n"
               << "Result:  " << outputFile.getFullPathName() << "\n"
               << "Plug-in: " << bundle.getFullPathName() << "\n";
 }

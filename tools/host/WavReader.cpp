@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <limits>
 #include <optional>
 
 namespace
@@ -60,70 +61,115 @@ constexpr juce::uint32 nameOf (const char (&name)[5])
            | (juce::uint32) name[3] << 24;
 }
 
+/** What a writer to a pipe leaves in a length that it cannot go back to fill in. */
+constexpr juce::uint32 unfilledLength = 0xffffffff;
+
+/** The file as a source and its length, through which every read is checked. */
+struct File
+{
+    const WavReader::Source& source;
+    std::uint64_t numBytes;
+
+    /** How many of a number of bytes from a position on the file holds. */
+    std::uint64_t bytesFrom (std::uint64_t at, std::uint64_t wanted) const
+    {
+        return at >= numBytes ? 0 : std::min (wanted, numBytes - at);
+    }
+
+    /** N bytes from a position on, if the file holds them all. */
+    template <std::size_t numWanted>
+    std::optional<std::array<juce::uint8, numWanted>> bytesAt (std::uint64_t at) const
+    {
+        std::array<juce::uint8, numWanted> bytes {};
+
+        if (bytesFrom (at, numWanted) < numWanted || source (at, bytes) != numWanted)
+            return std::nullopt;
+
+        return bytes;
+    }
+};
+
 struct Chunk
 {
     juce::uint32 name;
-    std::uint64_t length;
+    std::uint64_t at, length;
+    bool isUnfilled = false;
 
-    /** As much of it as the bytes hold: less than its length when the file is cut. */
-    Bytes body;
+    std::uint64_t bodyAt() const { return at + chunkHeaderBytes; }
 };
 
-/** The chunk whose header starts at a position, if the bytes hold its header. Its length is the one in the header
-    unless another is given. */
-std::optional<Chunk> chunkAt (Bytes bytes, std::uint64_t at, std::optional<std::uint64_t> length = {})
+/** The chunk whose header starts at a position, if the file holds its header. */
+std::optional<Chunk> chunkAt (const File& file, std::uint64_t at)
 {
-    if (at > bytes.size() || bytes.size() - at < chunkHeaderBytes)
+    const auto header = file.bytesAt<chunkHeaderBytes> (at);
+
+    if (! header)
         return std::nullopt;
 
-    const auto body = bytes.subspan ((std::size_t) (at + chunkHeaderBytes));
-    const auto actualLength = length.value_or (littleEndianAt<juce::uint32> (bytes, (std::size_t) at + 4));
-
-    return Chunk { littleEndianAt<juce::uint32> (bytes, (std::size_t) at), actualLength,
-                   body.first ((std::size_t) std::min<std::uint64_t> (actualLength, body.size())) };
+    return Chunk { littleEndianAt<juce::uint32> (*header, 0), at, littleEndianAt<juce::uint32> (*header, 4) };
 }
 
-/** Where the chunk after this one starts, if the bytes hold this one whole with its pad byte. */
-std::optional<std::uint64_t> nextChunkAt (Bytes bytes, std::uint64_t at, const Chunk& chunk)
+/** Where the chunk after this one starts, if the file holds this one whole with its pad byte. */
+std::optional<std::uint64_t> nextChunkAt (const File& file, const Chunk& chunk)
 {
     const auto padded = chunk.length + (chunk.length & 1);
 
-    if (padded > bytes.size() - at - chunkHeaderBytes)
+    if (padded < chunk.length || file.bytesFrom (chunk.bodyAt(), padded) < padded)
         return std::nullopt;
 
-    return at + chunkHeaderBytes + padded;
+    return chunk.bodyAt() + padded;
 }
 
-/** The two chunks that are read. */
+/** The two chunks that are read, or why the file is refused. */
 struct Layout
 {
     std::optional<Chunk> format, samples;
+    juce::String refusal;
 };
 
-/** Finds the first format chunk and the first chunk of samples among those that start before the end of the list.
-    The 64-bit form gives the samples' length in its table of sizes. */
-Layout findChunks (Bytes bytes, std::uint64_t at, std::uint64_t listEnd, std::optional<std::uint64_t> samplesLength)
+Layout refused (const juce::String& why)
+{
+    Layout layout;
+    layout.refusal = why;
+    return layout;
+}
+
+/** Finds the format chunk and the chunk of samples among those that start before the end of the list, and refuses a
+    second of either. The 64-bit form gives the samples' length in its table of sizes. */
+Layout findChunks (const File& file, std::uint64_t at, std::uint64_t listEnd,
+                   std::optional<std::uint64_t> samplesLength)
 {
     Layout layout;
 
-    while (at < listEnd && ! (layout.format && layout.samples))
+    while (at < listEnd)
     {
-        auto chunk = chunkAt (bytes, at);
+        auto chunk = chunkAt (file, at);
 
         if (! chunk)
             break;
 
-        if (chunk->name == nameOf ("fmt ") && ! layout.format)
+        if (chunk->name == nameOf ("fmt "))
         {
+            if (layout.format)
+                return refused ("it has two format chunks");
+
             layout.format = chunk;
         }
-        else if (chunk->name == nameOf ("data") && ! layout.samples)
+        else if (chunk->name == nameOf ("data"))
         {
-            chunk = chunkAt (bytes, at, samplesLength);
+            if (layout.samples)
+                return refused ("it has two chunks of samples");
+
+            chunk->length = samplesLength.value_or (chunk->length);
+            chunk->isUnfilled = ! samplesLength && chunk->length == unfilledLength;
             layout.samples = chunk;
+
+            // Samples of unfilled length run to the end of the file: what lies past 4 GB is theirs, not chunks.
+            if (chunk->isUnfilled)
+                break;
         }
 
-        const auto next = nextChunkAt (bytes, at, *chunk);
+        const auto next = nextChunkAt (file, *chunk);
 
         if (! next)
             break;
@@ -134,48 +180,60 @@ Layout findChunks (Bytes bytes, std::uint64_t at, std::uint64_t listEnd, std::op
     return layout;
 }
 
-/** The chunks of a file in either form, or nothing when it is not a WAV file. */
-std::optional<Layout> layoutOf (Bytes bytes)
+/** The chunks of a file in either form. A list length of 0, or one that is unfilled, means the list ends with the
+    file; so does one that is longer than the file. */
+Layout layoutOf (const File& file, juce::StringArray& warnings)
 {
-    if (bytes.size() < firstChunkAt || littleEndianAt<juce::uint32> (bytes, 8) != nameOf ("WAVE"))
-        return std::nullopt;
+    const juce::String notWav ("it is not a WAV file");
+    const auto header = file.bytesAt<firstChunkAt> (0);
 
-    const auto form = littleEndianAt<juce::uint32> (bytes, 0);
+    if (! header || littleEndianAt<juce::uint32> (*header, 8) != nameOf ("WAVE"))
+        return refused (notWav);
 
-    // A list that says it is longer than the file ends with the file.
+    const auto form = littleEndianAt<juce::uint32> (*header, 0);
+
     const auto listEnd = [&] (std::uint64_t length)
-    { return chunkHeaderBytes + std::min<std::uint64_t> (length, bytes.size()); };
+    {
+        if (length == 0)
+            warnings.add ("its header gives it a length of 0; it is read to its end");
+
+        return length == 0 || length == unfilledLength ? file.numBytes
+                                                       : chunkHeaderBytes + std::min (length, file.numBytes);
+    };
 
     if (form == nameOf ("RIFF"))
-        return findChunks (bytes, firstChunkAt, listEnd (littleEndianAt<juce::uint32> (bytes, 4)), std::nullopt);
+        return findChunks (file, firstChunkAt, listEnd (littleEndianAt<juce::uint32> (*header, 4)), std::nullopt);
 
     if (form != nameOf ("RF64"))
-        return std::nullopt;
+        return refused (notWav);
 
-    // The 64-bit form's first chunk is a table of sizes, which replace the lengths of the list and of the samples.
-    const auto sizes = chunkAt (bytes, firstChunkAt);
+    // The 64-bit form's first chunk is a table of sizes, which replace the lengths of the list and of the samples. A
+    // writer to a pipe leaves them 0.
+    const auto sizes = chunkAt (file, firstChunkAt);
+    const auto table = file.bytesAt<shortestSizesChunk> (firstChunkAt + chunkHeaderBytes);
 
-    if (! sizes || sizes->name != nameOf ("ds64") || sizes->length < shortestSizesChunk
-        || sizes->body.size() < shortestSizesChunk)
-        return std::nullopt;
+    if (! sizes || sizes->name != nameOf ("ds64") || sizes->length < shortestSizesChunk || ! table)
+        return refused (notWav);
 
-    const auto next = nextChunkAt (bytes, firstChunkAt, *sizes);
+    const auto next = nextChunkAt (file, *sizes);
 
     if (! next)
-        return Layout {};
+        return {};
 
-    return findChunks (bytes, *next, listEnd (littleEndianAt<std::uint64_t> (sizes->body, 0)),
-                       littleEndianAt<std::uint64_t> (sizes->body, 8));
+    const auto listLength = littleEndianAt<std::uint64_t> (*table, 0);
+    const auto samplesLength = littleEndianAt<std::uint64_t> (*table, 8);
+
+    return findChunks (file, *next, listLength == 0 ? file.numBytes : listEnd (listLength),
+                       samplesLength == 0 && listLength == 0 ? std::optional<std::uint64_t> {}
+                                                             : std::optional { samplesLength });
 }
 
-struct Format
+struct FormatChunk
 {
     juce::uint32 encoding;
     int numChannels;
     juce::uint32 rateHz;
     int bits;
-
-    int bytesPerFrame() const { return numChannels * bits / CHAR_BIT; }
 };
 
 /** The encoding that an extensible format chunk names, in the terms of the short form. */
@@ -195,20 +253,26 @@ bool takesBits (juce::uint32 encoding, int bits)
     return encoding == floats ? bits == floatBits : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
-std::variant<Format, juce::String> readFormat (const Chunk& chunk)
+std::variant<FormatChunk, juce::String> readFormat (const File& file, const Chunk& chunk)
 {
     const juce::String cutShort ("its format chunk is cut short");
     const juce::String taken ("use 8, 16, 24 or 32-bit integers, or 32-bit floats");
-    const auto body = chunk.body;
 
-    const auto holds = [&] (std::uint64_t length) { return chunk.length >= length && body.size() >= length; };
+    std::array<juce::uint8, shortestExtensibleChunk> bytes {};
+    const auto numHeld = std::min (chunk.length, file.bytesFrom (chunk.bodyAt(), bytes.size()));
+    const Bytes body (bytes.data(), (std::size_t) numHeld);
+
+    if (file.source (chunk.bodyAt(), { bytes.data(), body.size() }) != body.size())
+        return cutShort;
+
+    const auto holds = [&] (std::uint64_t length) { return body.size() >= length; };
 
     if (! holds (shortestFormatChunk))
         return cutShort;
 
     // The bytes per second and per frame, in between, follow from the rest.
-    Format format { littleEndianAt<juce::uint16> (body, 0), littleEndianAt<juce::uint16> (body, 2),
-                    littleEndianAt<juce::uint32> (body, 4), littleEndianAt<juce::uint16> (body, 14) };
+    FormatChunk format { littleEndianAt<juce::uint16> (body, 0), littleEndianAt<juce::uint16> (body, 2),
+                         littleEndianAt<juce::uint32> (body, 4), littleEndianAt<juce::uint16> (body, 14) };
 
     if (format.encoding == extensible)
     {
@@ -269,7 +333,7 @@ float floatSample (const juce::uint8* sample)
 }
 
 template <int bytesPerSample, auto toFloat>
-void decode (Bytes samples, juce::AudioBuffer<float>& audio)
+void decode (Bytes samples, juce::AudioBuffer<float>& audio, int numFrames)
 {
     const auto numChannels = audio.getNumChannels();
     const auto bytesPerFrame = (std::size_t) (numChannels * bytesPerSample);
@@ -279,55 +343,132 @@ void decode (Bytes samples, juce::AudioBuffer<float>& audio)
         auto* const out = audio.getWritePointer (channel);
         const auto* sample = samples.data() + channel * bytesPerSample;
 
-        for (int frame = 0; frame < audio.getNumSamples(); ++frame, sample += bytesPerFrame)
+        for (int frame = 0; frame < numFrames; ++frame, sample += bytesPerFrame)
             out[frame] = toFloat (sample);
     }
 }
 
-/** Decodes whole frames, which the samples hold. */
-void decode (Bytes samples, const Format& format, juce::AudioBuffer<float>& audio)
+/** Decodes whole frames, which the samples hold, into the start of the buffer. */
+void decode (Bytes samples, const WavReader::Format& format, juce::AudioBuffer<float>& audio, int numFrames)
 {
-    if (format.encoding == floats)
-        return decode<4, floatSample> (samples, audio);
+    if (format.isFloat)
+        return decode<4, floatSample> (samples, audio, numFrames);
 
-    switch (format.bits)
+    switch (format.bitsPerSample)
     {
-        case 8: return decode<1, integerSample<1>> (samples, audio);
-        case 16: return decode<2, integerSample<2>> (samples, audio);
-        case 24: return decode<3, integerSample<3>> (samples, audio);
-        default: return decode<4, integerSample<4>> (samples, audio);
+        case 8: return decode<1, integerSample<1>> (samples, audio, numFrames);
+        case 16: return decode<2, integerSample<2>> (samples, audio, numFrames);
+        case 24: return decode<3, integerSample<3>> (samples, audio, numFrames);
+        default: return decode<4, integerSample<4>> (samples, audio, numFrames);
     }
 }
 } // namespace
 
-std::variant<WavReader::Recording, juce::String> WavReader::read (std::span<const juce::uint8> bytes)
-{
-    const auto layout = layoutOf (bytes);
+WavReader::WavReader (Source sourceToUse, Format formatToUse, std::uint64_t samplesPosition, std::uint64_t frames,
+                      juce::StringArray oddities)
+    : source (std::move (sourceToUse)),
+      format (formatToUse),
+      samplesAt (samplesPosition),
+      numFrames (frames),
+      warnings (std::move (oddities))
+{}
 
-    if (! layout || ! layout->format)
+std::variant<std::unique_ptr<WavReader>, juce::String> WavReader::open (Source source, std::uint64_t fileBytes)
+{
+    const File file { source, fileBytes };
+    juce::StringArray warnings;
+    const auto layout = layoutOf (file, warnings);
+
+    if (layout.refusal.isNotEmpty())
+        return layout.refusal;
+
+    if (! layout.format)
         return juce::String ("it is not a WAV file");
 
-    const auto formatOrWhy = readFormat (*layout->format);
+    const auto formatOrWhy = readFormat (file, *layout.format);
 
     if (const auto* why = std::get_if<juce::String> (&formatOrWhy))
         return *why;
 
-    const auto format = std::get<Format> (formatOrWhy);
-    const auto endIsMissing = juce::String ("its end is missing");
+    const auto chunk = std::get<FormatChunk> (formatOrWhy);
+    const Format format { (double) chunk.rateHz, chunk.numChannels, chunk.bits, chunk.encoding == floats };
 
-    if (! layout->samples)
-        return endIsMissing;
+    if (! layout.samples)
+        return juce::String ("it has no chunk of samples");
 
-    const auto& samples = *layout->samples;
-    const auto numFrames = samples.length / (std::uint64_t) format.bytesPerFrame();
+    const auto& samples = *layout.samples;
+    const auto bytesPerFrame = (std::uint64_t) format.bytesPerFrame();
+    const auto numHeld =
+        file.bytesFrom (samples.bodyAt(), samples.isUnfilled ? fileBytes : samples.length) / bytesPerFrame;
 
-    if (numFrames > (std::uint64_t) mostFrames)
+    if (samples.isUnfilled)
+        warnings.add ("the length of its samples is not filled in, as when it is written to a pipe; they are read to "
+                      "its end");
+    else if (const auto numGiven = samples.length / bytesPerFrame; numHeld < numGiven)
+        warnings.add ("it is cut off in its samples; " + juce::String (numHeld) + " frames of the "
+                      + juce::String (numGiven) + " that it gives are read");
+
+    return std::unique_ptr<WavReader> (
+        new WavReader (std::move (source), format, samples.bodyAt(), numHeld, std::move (warnings)));
+}
+
+int WavReader::readNext (juce::AudioBuffer<float>& into)
+{
+    jassert (into.getNumChannels() == format.numChannels);
+
+    const auto numWanted = (int) std::min<std::uint64_t> ((std::uint64_t) into.getNumSamples(), numFrames - framesRead);
+    const auto bytesPerFrame = (std::size_t) format.bytesPerFrame();
+    bytes.resize ((std::size_t) numWanted * bytesPerFrame);
+
+    const auto numCopied = source (samplesAt + framesRead * bytesPerFrame, bytes);
+    const auto numDecoded = (int) (numCopied / bytesPerFrame);
+
+    decode (bytes, format, into, numDecoded);
+    framesRead += (std::uint64_t) numDecoded;
+    return numDecoded;
+}
+
+std::variant<WavReader::Recording, juce::String> WavReader::read (std::span<const juce::uint8> bytes)
+{
+    const auto fromBytes = [bytes] (std::uint64_t position, std::span<juce::uint8> into) -> std::size_t
+    {
+        if (position >= bytes.size())
+            return 0;
+
+        const auto held = bytes.subspan ((std::size_t) position);
+        const auto numCopied = std::min (held.size(), into.size());
+        std::copy_n (held.begin(), numCopied, into.begin());
+        return numCopied;
+    };
+
+    auto readerOrWhy = open (fromBytes, bytes.size());
+
+    if (const auto* why = std::get_if<juce::String> (&readerOrWhy))
+        return *why;
+
+    auto& reader = *std::get<std::unique_ptr<WavReader>> (readerOrWhy);
+    const auto& format = reader.getFormat();
+
+    if (reader.getNumFrames() > (std::uint64_t) std::numeric_limits<int>::max())
         return juce::String ("it is too long");
 
-    if (numFrames * (std::uint64_t) format.bytesPerFrame() > samples.body.size())
-        return endIsMissing;
+    Recording recording { { format.numChannels, (int) reader.getNumFrames() },
+                          format.sampleRate,
+                          format.bitsPerSample,
+                          format.isFloat,
+                          reader.getWarnings() };
 
-    Recording recording { { format.numChannels, (int) numFrames }, (double) format.rateHz, format.bits };
-    decode (samples.body, format, recording.audio);
+    // Odd blocks, so that the fuzz target meets the joins between them too.
+    constexpr auto blockFrames = 1001;
+
+    for (int start = 0; start < recording.audio.getNumSamples(); start += blockFrames)
+    {
+        const auto length = std::min (blockFrames, recording.audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block (recording.audio.getArrayOfWritePointers(), format.numChannels, start, length);
+
+        if (reader.readNext (block) != length)
+            return juce::String ("its samples could not be read");
+    }
+
     return recording;
 }
