@@ -1,8 +1,9 @@
 // Drives the built VST3 through its entry point with a sequence of host calls that the input chooses, each with values
 // that the interfaces allow a host to pass, sensible or not: set-ups with any rate and maximum block, activation,
 // blocks of any length with parameter changes in their queue, values set, read and converted to and from text,
-// states through streams that read short or lie about their size, and bus arrangements. After each block, output
-// that is not finite is a finding; so is a state that the plug-in gives and then refuses, or reads back otherwise.
+// states through streams that read short or lie about their size, bus arrangements and buses switched on and off. After
+// each block, output that is not finite is a finding; so is a state that the plug-in gives and then refuses, or reads
+// back otherwise.
 //
 // The input is read from the front: a byte chooses each call, and the bytes after it its values, most of them as an
 // index into a table of the values that matter, so that seeds can be written by hand.
@@ -97,6 +98,7 @@ enum class Call : std::uint8_t
     setComponentState,
     setBusArrangements,
     getLatencySamples,
+    activateBus,
     numCalls
 };
 
@@ -126,6 +128,7 @@ public:
                 case Call::setComponentState: restore (true); break;
                 case Call::setBusArrangements: setBusArrangements(); break;
                 case Call::getLatencySamples: std::ignore = host.getLatencySamples(); break;
+                case Call::activateBus: activateBus(); break;
                 case Call::numCalls: break;
             }
         }
@@ -266,6 +269,12 @@ private:
             arrangement = bytes.choose (arrangements);
 
         host.setBusArrangements (inputs, outputs);
+    }
+
+    void activateBus()
+    {
+        const auto flags = bytes.take<std::uint8_t>();
+        host.activateBus ((flags & 1) != 0, (std::int8_t) bytes.take<std::uint8_t>(), (flags & 2) != 0);
     }
 
     Bytes& bytes;

@@ -439,6 +439,19 @@ struct Vst3Host::Plugin
         if (controller == nullptr)
             throw std::runtime_error ("the plug-in has no controller");
 
+        // Hosts switch on the buses that the plug-in wants on, before they activate it.
+        for (const auto direction : { Vst::kInput, Vst::kOutput })
+        {
+            for (int32 bus = 0; bus < component->getBusCount (Vst::kAudio, direction); ++bus)
+            {
+                Vst::BusInfo info {};
+
+                if (component->getBusInfo (Vst::kAudio, direction, bus, info) == kResultOk
+                    && (info.flags & Vst::BusInfo::kDefaultActive) != 0)
+                    component->activateBus (Vst::kAudio, direction, bus, true);
+            }
+        }
+
         controller->setComponentHandler (handler);
 
         // Hosts connect a separate controller to its component, each to the other.
@@ -554,6 +567,11 @@ Vst3Host::Result Vst3Host::setBusArrangements (std::vector<Vst::SpeakerArrangeme
 {
     return plugin->processor->setBusArrangements (inputs.data(), (int32) inputs.size(), outputs.data(),
                                                   (int32) outputs.size());
+}
+
+Vst3Host::Result Vst3Host::activateBus (bool input, std::int32_t index, bool active)
+{
+    return plugin->component->activateBus (Vst::kAudio, input ? Vst::kInput : Vst::kOutput, index, active);
 }
 
 Vst3Host::Result Vst3Host::setActive (bool active)

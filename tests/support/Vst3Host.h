@@ -49,7 +49,8 @@ public:
     };
 
     /** Loads the bundle (a `.vst3` folder), creates the first audio effect in it with its controller, initialises
-        both and connects them. Throws std::runtime_error with the reason if any step fails. */
+        both, connects them and switches on the buses that the plug-in wants on. Throws std::runtime_error with the
+       reason if any step fails. */
     explicit Vst3Host (const std::string& bundlePath);
     ~Vst3Host();
 
@@ -65,6 +66,8 @@ public:
                             std::int32_t processMode = Steinberg::Vst::kRealtime);
     Result setBusArrangements (std::vector<Steinberg::Vst::SpeakerArrangement> inputs,
                                std::vector<Steinberg::Vst::SpeakerArrangement> outputs);
+    /** Switches an audio bus on or off. Each that the plug-in wants on is on from the start, as hosts do. */
+    Result activateBus (bool input, std::int32_t index, bool active);
     Result setActive (bool active);
     Result setProcessing (bool processing);
     std::uint32_t getLatencySamples();
