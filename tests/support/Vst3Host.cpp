@@ -156,6 +156,9 @@ public:
         if (buffer == nullptr || numBytes < 0)
             return kInvalidArgument;
 
+        if (bytesPerWrite > 0)
+            numBytes = std::min (numBytes, bytesPerWrite);
+
         const auto end = (std::size_t) position + (std::size_t) numBytes;
 
         if (end > bytes.size())
@@ -203,6 +206,9 @@ public:
     tresult PLUGIN_API setStreamSize (int64) override { return kNotImplemented; }
 
     const std::vector<std::uint8_t>& getBytes() const { return bytes; }
+
+    /** Bytes taken by a write at most; 0 takes all that is given. */
+    int32 bytesPerWrite = 0;
 
 private:
     std::int64_t size() const { return (std::int64_t) bytes.size(); }
@@ -540,9 +546,10 @@ Vst3Host::Result Vst3Host::setState (const std::vector<std::uint8_t>& bytes, Rea
     return plugin->component->setState (&stream);
 }
 
-std::optional<std::vector<std::uint8_t>> Vst3Host::getState()
+std::optional<std::vector<std::uint8_t>> Vst3Host::getState (std::int32_t bytesPerWrite)
 {
     MemoryStream stream ({}, {});
+    stream.bytesPerWrite = bytesPerWrite;
 
     if (plugin->component->getState (&stream) != kResultOk)
         return std::nullopt;

@@ -60,13 +60,15 @@ public:
     // The component.
     Result setState (const std::vector<std::uint8_t>& bytes, Reading reading);
     Result setState (const std::vector<std::uint8_t>& bytes) { return setState (bytes, Reading {}); }
-    /** The state that the component writes, or nothing if it refuses. */
-    std::optional<std::vector<std::uint8_t>> getState();
+    /** The state that the component writes, or nothing if it refuses. The stream takes at most bytesPerWrite bytes a
+        write, if that is above 0, as a stream may. */
+    std::optional<std::vector<std::uint8_t>> getState (std::int32_t bytesPerWrite = 0);
     Result setupProcessing (double sampleRate, std::int32_t maxSamplesPerBlock,
                             std::int32_t processMode = Steinberg::Vst::kRealtime);
     Result setBusArrangements (std::vector<Steinberg::Vst::SpeakerArrangement> inputs,
                                std::vector<Steinberg::Vst::SpeakerArrangement> outputs);
-    /** Switches an audio bus on or off. Each that the plug-in wants on is on from the start, as hosts do. */
+    /** Switches an audio bus on or off, as a host does before it activates the component: the plug-in reads and
+        writes only the buses switched on. Each that the plug-in wants on is on from the start, as hosts do. */
     Result activateBus (bool input, std::int32_t index, bool active);
     Result setActive (bool active);
     Result setProcessing (bool processing);
