@@ -1,9 +1,9 @@
 // Drives the built VST3 through its entry point with a sequence of host calls that the input chooses, each with values
 // that the interfaces allow a host to pass, sensible or not: set-ups with any rate and maximum block, activation,
 // blocks of any length with parameter changes in their queue, values set, read and converted to and from text,
-// states through streams that read short or lie about their size, bus arrangements and buses switched on and off. After
-// each block, output that is not finite is a finding; so is a state that the plug-in gives and then refuses, or reads
-// back otherwise.
+// states through streams that read or write short or lie about their size, bus arrangements and buses switched on and
+// off. After each block, output that is not finite is a finding; so is a state that the plug-in gives and then
+// refuses, or reads back otherwise.
 //
 // The input is read from the front: a byte chooses each call, and the bytes after it its values, most of them as an
 // index into a table of the values that matter, so that seeds can be written by hand.
@@ -82,7 +82,7 @@ constexpr std::array<Steinberg::Vst::SpeakerArrangement, 6> arrangements {
     Steinberg::Vst::SpeakerArr::k71CineFullRear, ~0ull
 };
 
-constexpr std::array<std::int32_t, 7> bytesPerRead { 0, 1, 7, 64, 4096, 15, 100000 };
+constexpr std::array<std::int32_t, 7> bytesPerCall { 0, 1, 7, 64, 4096, 15, 100000 };
 
 enum class Call : std::uint8_t
 {
@@ -99,6 +99,7 @@ enum class Call : std::uint8_t
     setBusArrangements,
     getLatencySamples,
     activateBus,
+    getStateInPieces,
     numCalls
 };
 
@@ -129,6 +130,7 @@ public:
                 case Call::setBusArrangements: setBusArrangements(); break;
                 case Call::getLatencySamples: std::ignore = host.getLatencySamples(); break;
                 case Call::activateBus: activateBus(); break;
+                case Call::getStateInPieces: getStateInPieces(); break;
                 case Call::numCalls: break;
             }
         }
@@ -218,7 +220,7 @@ private:
             state->resize (bytes.take<std::uint16_t>() % (state->size() + 1));
 
         Vst3Host::Reading reading;
-        reading.bytesPerRead = bytes.choose (bytesPerRead);
+        reading.bytesPerRead = bytes.choose (bytesPerCall);
         reading.saysItsSize = bytes.take<std::uint8_t>() % 2 == 0;
 
         const auto trueSize = (std::int64_t) state->size();
@@ -275,6 +277,13 @@ private:
     {
         const auto flags = bytes.take<std::uint8_t>();
         host.activateBus ((flags & 1) != 0, (std::int8_t) bytes.take<std::uint8_t>(), (flags & 2) != 0);
+    }
+
+    /** A stream may take less than it is given at each write: the plug-in must go on until it has written it all. */
+    void getStateInPieces()
+    {
+        if (host.getState (bytes.choose (bytesPerCall)) != host.getState())
+            Vst3Fuzzing::finding ("a state written in pieces differs from the state written whole");
     }
 
     Bytes& bytes;
