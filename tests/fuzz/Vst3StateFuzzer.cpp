@@ -27,10 +27,10 @@ bool accepted (Vst3Host::Result result)
     return result == Steinberg::kResultOk;
 }
 
-void restoreAndGoOn (const std::vector<std::uint8_t>& bytes)
+/** One instance takes the three forms in turn, as a host restores one project after another: making an instance
+    takes longer than all the rest. */
+void restoreAndGoOn (Vst3Host& host, const std::vector<std::uint8_t>& bytes)
 {
-    Vst3Host host (Vst3Fuzzing::bundle());
-    host.setupProcessing (sampleRateHz, blockLength);
     std::ignore = host.setState (bytes);
 
     const auto state = host.getState();
@@ -45,6 +45,8 @@ void restoreAndGoOn (const std::vector<std::uint8_t>& bytes)
     host.setActive (true);
     host.setProcessing (true);
     Vst3Fuzzing::processChecked (host, blockLength);
+    host.setProcessing (false);
+    host.setActive (false);
 }
 } // namespace
 
@@ -57,13 +59,16 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    Vst3Host host (Vst3Fuzzing::bundle());
+    host.setupProcessing (sampleRateHz, blockLength);
+
     const std::vector<std::uint8_t> input (data, data + size);
-    restoreAndGoOn (input);
+    restoreAndGoOn (host, input);
 
     auto afterRealBytes = todaysPluginBytes();
     afterRealBytes.insert (afterRealBytes.end(), input.begin(), input.end());
-    restoreAndGoOn (afterRealBytes);
+    restoreAndGoOn (host, afterRealBytes);
 
-    restoreAndGoOn (Vst3Fuzzing::withTrailer (todaysPluginBytes(), data, size));
+    restoreAndGoOn (host, Vst3Fuzzing::withTrailer (todaysPluginBytes(), data, size));
     return 0;
 }
