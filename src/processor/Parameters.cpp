@@ -19,6 +19,9 @@ juce::String oneDecimal (float value)
 
 const TextFormat plain { oneDecimal, [] (float typed) { return typed; } };
 const TextFormat alwaysNegative { oneDecimal, [] (float typed) { return -std::abs (typed); } };
+
+// A shown value lies in the parameter's range, where the int cannot overflow: the parameter holds back one that is not
+// a number before it asks for a text.
 const TextFormat wholeNumber { [] (float value) { return juce::String ((int) std::floor (value + 0.5f)); },
                                plain.read };
 
@@ -37,48 +40,143 @@ TextFormat milliseconds (TimeLaw law)
              [law] (float typed) { return law.toNormalised (typed); } };
 }
 
+/** JUCE's reading of a switch: on, yes or true, off, no or false, or else a whole number that is not 0. JUCE adds the
+    digits up in an int, which "-2147483648" overflows; here a digit other than 0 is enough.
+*/
+bool readSwitch (const juce::String& text)
+{
+    const auto lowerCase = text.toLowerCase();
+
+    for (const auto* word : { "on", "yes", "true" })
+        if (lowerCase == TRANS (word))
+            return true;
+
+    for (const auto* word : { "off", "no", "false" })
+        if (lowerCase == TRANS (word))
+            return false;
+
+    auto character = text.getCharPointer().findEndOfWhitespace();
+
+    if (*character == '-')
+        ++character;
+
+    for (; *character >= '0' && *character <= '9'; ++character)
+        if (*character != '0')
+            return true;
+
+    return false;
+}
+
 //======================================================================================================================
+/** One of JUCE's parameters, which takes any value that a host sends: JUCE's own classes keep a value that is not a
+    number as it comes, pass it on to the chain and into saved states, and cast it to an int for a text. Here such a
+    value changes nothing and shows as the value kept, and one outside 0..1 is limited to it. Listeners still hear of
+    the value as it was sent (setValueNotifyingHost passes it on itself), so ours read the parameter instead. JUCE
+    makes its classes' setValue private, so this holds the parameter rather than derives from it, and hands all else
+    on to it. Any thread, as JUCE's own.
+*/
+template <typename Kind>
+class GuardedParameter final : public juce::RangedAudioParameter
+{
+public:
+    explicit GuardedParameter (std::unique_ptr<Kind> parameter)
+        : RangedAudioParameter ({ parameter->paramID, parameter->getVersionHint() }, parameter->name,
+                                juce::AudioProcessorParameterWithIDAttributes()
+                                    .withLabel (parameter->label)
+                                    .withCategory (parameter->category)),
+          held (std::move (parameter))
+    {}
+
+    float getValue() const override { return wrapped().getValue(); }
+
+    void setValue (float normalised) override
+    {
+        if (std::isfinite (normalised))
+            wrapped().setValue (std::clamp (normalised, 0.0f, 1.0f));
+    }
+
+    float getDefaultValue() const override { return wrapped().getDefaultValue(); }
+    int getNumSteps() const override { return wrapped().getNumSteps(); }
+    bool isDiscrete() const override { return wrapped().isDiscrete(); }
+    bool isBoolean() const override { return wrapped().isBoolean(); }
+
+    /** The text of the value that setValue() would leave. */
+    juce::String getText (float normalised, int maximumLength) const override
+    {
+        return wrapped().getText (std::isfinite (normalised) ? std::clamp (normalised, 0.0f, 1.0f) : getValue(),
+                                  maximumLength);
+    }
+
+    float getValueForText (const juce::String& text) const override { return wrapped().getValueForText (text); }
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return held->getNormalisableRange(); }
+
+private:
+    /** Its overrides are private in Kind, and public in the class they override. */
+    const juce::AudioProcessorParameter& wrapped() const { return *held; }
+    juce::AudioProcessorParameter& wrapped() { return *held; }
+
+    std::unique_ptr<Kind> held;
+};
+
 using ParameterPtr = std::unique_ptr<juce::RangedAudioParameter>;
 using Range = juce::NormalisableRange<float>;
 
 constexpr auto versionHint = 1;
 
-ParameterPtr number (const char* id, const char* name, Range range, float initial, const char* label, TextFormat format)
+template <typename Kind>
+ParameterPtr guard (std::unique_ptr<Kind> parameter)
 {
-    const auto toText = [show = format.show] (float value, int) { return show (value); };
+    return std::make_unique<GuardedParameter<Kind>> (std::move (parameter));
+}
 
-    const auto fromText = [read = format.read, range] (const juce::String& text)
+/** Reads a typed number as the format does, limited to the range. Text that does not begin with a number reads as 0,
+    and one that JUCE's own reader would take as not a number or overflow in does too.
+*/
+std::function<float (const juce::String&)> typedValue (Range range, std::function<float (float)> read)
+{
+    return [read = std::move (read), range] (const juce::String& text)
     {
         const auto typed = (float) NumberText::read (text);
         return range.snapToLegalValue (read (std::isnan (typed) ? 0.0f : typed));
     };
+}
+
+ParameterPtr number (const char* id, const char* name, Range range, float initial, const char* label, TextFormat format)
+{
+    const auto toText = [show = format.show] (float value, int) { return show (value); };
 
     const auto attributes = juce::AudioParameterFloatAttributes()
                                 .withLabel (label)
                                 .withStringFromValueFunction (toText)
-                                .withValueFromStringFunction (fromText);
+                                .withValueFromStringFunction (typedValue (range, format.read));
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, versionHint), name, range, initial,
-                                                        attributes);
+    return guard (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, versionHint), name, range,
+                                                               initial, attributes));
 }
 
+/** Shown as JUCE shows a float. */
 ParameterPtr outputMeter (const char* id, const char* name, Range range, float initial, const char* label)
 {
-    const auto attributes = juce::AudioParameterFloatAttributes().withLabel (label).withCategory (
-        juce::AudioProcessorParameter::outputMeter);
+    const auto attributes = juce::AudioParameterFloatAttributes()
+                                .withLabel (label)
+                                .withCategory (juce::AudioProcessorParameter::outputMeter)
+                                .withValueFromStringFunction (typedValue (range, plain.read));
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, versionHint), name, range, initial,
-                                                        attributes);
+    return guard (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, versionHint), name, range,
+                                                               initial, attributes));
 }
 
+/** Shown as JUCE shows a switch. */
 ParameterPtr toggle (const char* id, const char* name)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID (id, versionHint), name, false);
+    const auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction (readSwitch);
+    return guard (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID (id, versionHint), name, false, attributes));
 }
 
 ParameterPtr choice (const char* id, const char* name, const juce::StringArray& choices)
 {
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (id, versionHint), name, choices, 0);
+    return guard (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (id, versionHint), name, choices, 0));
 }
 } // namespace
 

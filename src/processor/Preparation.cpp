@@ -3,20 +3,54 @@
 #include "dsp/Laws.h"
 #include "processor/ZibiloAudioProcessor.h"
 
+namespace
+{
+// Audio runs at 8 kHz to 768 kHz. A rate far outside that is a host's mistake, and preparing for it would only hide the
+// mistake: the band and the times, which are in Hz and ms, would be off by the same factor. So the processor lets the
+// audio through unprocessed, as before any preparation, until the host prepares it for a rate in this range, whose
+// rows, windows and delays all fit in a few megabytes.
+constexpr auto lowestHostRateHz = 1.0;
+constexpr auto highestHostRateHz = 1.0e6;
+
+// A longer block is processed in pieces of this length, which sound the same as the whole. So a host that asks for
+// larger blocks, as long as it likes, gets rows of a bounded size. One that asks for none gets rows of a usual size.
+constexpr auto longestPreparedBlock = 8192;
+constexpr auto blockSizeWhenNoneIsGiven = 512;
+} // namespace
+
 void ZibiloAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const std::scoped_lock lock (processingLock);
 
-    // If an allocation fails below, blocks pass unchanged until a preparation succeeds.
+    // Until a preparation succeeds, blocks pass unchanged, without delay.
     isPrepared = false;
 
     hostRate = sampleRate;
-    hostBlockSize = std::max (samplesPerBlock, 1);
+    hostBlockSize = samplesPerBlock < 1 ? blockSizeWhenNoneIsGiven : std::min (samplesPerBlock, longestPreparedBlock);
     numChannels = getTotalNumInputChannels();
 
-    if (! (hostRate > 0.0) || numChannels == 0)
-        return;
+    // The chain runs one or two channels side by side.
+    if (! (hostRate >= lowestHostRateHz && hostRate <= highestHostRateHz) || numChannels < 1 || numChannels > 2)
+        return setLatencySamples (0);
 
+    try
+    {
+        prepareChain();
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory: an exception would end in the host. The delay's rings may have been left with different
+        // lengths, and the next preparation rebuilds them.
+        bypassDelay = {};
+        return setLatencySamples (0);
+    }
+
+    isPrepared = true;
+    updateLatency();
+}
+
+void ZibiloAudioProcessor::prepareChain()
+{
     oversamplingOrder = getChoiceIndex (parameter (Slot::oversample));
     oversampledRate = hostRate * (1 << oversamplingOrder);
     oversampledBlockSize = hostBlockSize << oversamplingOrder;
@@ -30,9 +64,6 @@ void ZibiloAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // Long enough for every Quality and the lookahead, whether or not they are in use now, so that a change of latency
     // only moves where the bypass reads: the samples it then reads are the signal's own past.
     bypassDelay.prepare (numChannels, longestLatencyInSamples(), hostBlockSize);
-
-    isPrepared = true;
-    updateLatency();
 }
 
 void ZibiloAudioProcessor::layOutRows()

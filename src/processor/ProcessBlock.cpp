@@ -8,22 +8,43 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 
 namespace
 {
 using Vector = juce::FloatVectorOperations;
 
+/** Silences every sample whose magnitude is above the given one or that is not a number. */
+void silenceAbove (juce::AudioBuffer<float>& buffer, float largestSample)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (auto& sample : std::span (buffer.getWritePointer (channel), (std::size_t) buffer.getNumSamples()))
+            sample = std::abs (sample) <= largestSample ? sample : 0.0f;
+}
+
 /** Silences what is not audio. One NaN or infinity would stay in every recursive filter for good, and so would a
-    number large enough to overflow there.
+    number large enough to overflow there. It is silenced in every block, processed or not, so that none reaches
+    the host's output either.
 */
 void silenceInvalidSamples (juce::AudioBuffer<float>& buffer)
 {
     constexpr auto largestSample = 1.0e20f; // 400 dB above full scale
+    silenceAbove (buffer, largestSample);
+}
 
+/** What the host hears is finite, whatever happens on the way. Nothing in the chain overflows for the samples that it
+    lets in, so a sample that is not finite here is a fault, and a debug build stops at it.
+*/
+void silenceNonFiniteOutput (juce::AudioBuffer<float>& buffer)
+{
+#if JUCE_DEBUG
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (auto& sample : std::span (buffer.getWritePointer (channel), (std::size_t) buffer.getNumSamples()))
-            sample = std::abs (sample) <= largestSample ? sample : 0.0f;
+        for (const auto sample : std::span (buffer.getReadPointer (channel), (std::size_t) buffer.getNumSamples()))
+            jassert (std::isfinite (sample));
+#endif
+
+    silenceAbove (buffer, std::numeric_limits<float>::max());
 }
 
 /** A steady link of one or two channels in one pass: the smallest gain, from 1 down, and each gain moved towards it by
@@ -62,6 +83,7 @@ void ZibiloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
+    silenceInvalidSamples (buffer);
     const std::unique_lock lock (processingLock, std::try_to_lock);
 
     if (! lock.owns_lock() || ! isPrepared || buffer.getNumSamples() == 0)
@@ -79,7 +101,6 @@ void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostB
     {
         const auto length = std::min (hostBlockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, start, length);
-        silenceInvalidSamples (part);
         bypassDelay.remember (part);
 
         const auto block = beginBlock (part);
@@ -87,6 +108,8 @@ void ZibiloAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostB
 
         if (hostBypassed)
             bypassDelay.playDelayed (part, latencyInSamples (oversamplingOrder, block.lookaheadOn));
+        else
+            silenceNonFiniteOutput (part);
     }
 
     updateLatency();

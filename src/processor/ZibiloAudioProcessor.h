@@ -106,6 +106,7 @@ private:
     };
 
     // Preparation.cpp
+    void prepareChain();
     void layOutRows();
     void prepareOversampler();
     void prepareSideChain();

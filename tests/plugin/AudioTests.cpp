@@ -197,3 +197,31 @@ TEST_F (BuiltPlugin, KeepsItsOwnStateWhenAProjectHoldsADamagedOne)
         EXPECT_EQ (threshold.getValue(), 0.25f) << text.substr (0, 30);
     }
 }
+
+TEST_F (BuiltPlugin, KeepsItsValuesAndItsAudioFiniteWhateverValuesAndRatesAHostSends)
+{
+    plugin.prepare (48000.0, 2);
+    const auto before = stateOf (instance);
+    const auto voice = speech (2, 8192);
+
+    // Asked for the text of a value that is no number, through the controller, the plug-in shows the value it keeps;
+    // sent one, through the process call, it keeps its value.
+    for (int index = 0; index < numParameters; ++index)
+    {
+        auto& parameter = *instance.getParameters()[index];
+        EXPECT_EQ (parameter.getText (NAN, 128), parameter.getCurrentValueAsText()) << "parameter " << index;
+        parameter.setValue (NAN);
+    }
+
+    auto audio = voice;
+    plugin.process (audio);
+    EXPECT_TRUE (std::isfinite (levelDb (audio)));
+    EXPECT_EQ (stateOf (instance), before);
+
+    // Prepared for a rate of infinity, it lets the audio through as it is.
+    instance.releaseResources();
+    instance.prepareToPlay (std::numeric_limits<double>::infinity(), HostedPlugin::blockSize);
+    audio = voice;
+    plugin.process (audio);
+    EXPECT_EQ (differenceDb (audio, voice), identicalDb);
+}

@@ -294,6 +294,49 @@ TEST_F (Chain, RecoversFromSamplesThatAreNotAudio)
     }
 }
 
+TEST_F (Chain, TakesTheLoudestSamplesItLetsInWithoutOverflowing)
+{
+    // 400 dB above full scale, just below what the chain silences, and in every band.
+    constexpr auto loudest = 1.0e20f;
+    const auto loud =
+        generate (2, 4096, [] (int channel, int i) { return (i / (7 + channel)) % 2 == 0 ? loudest : -loudest; });
+
+    // A sample that overflowed would be silenced before the host heard it, and a state that overflowed would silence
+    // what follows. So the output stays far above full scale, as far as the saturator lets it.
+    constexpr auto farAboveFullScaleDb = 60.0;
+    const Settings loudestSettings { { Slot::oversample, "16x" }, { Slot::output, "20" }, { Slot::saturation, "100" } };
+
+    for (const auto& settings :
+         { loudestSettings, loudestSettings + allOn,
+           loudestSettings + Settings { { Slot::audition, "Filter" }, { Slot::filterSat, "on" } },
+           loudestSettings + Settings { { Slot::audition, "Difference" }, { Slot::thresh, "-60" } } })
+    {
+        const auto output = render (settings, loud);
+        EXPECT_TRUE (std::isfinite (levelDb (output)));
+        EXPECT_GT (levelDb (output, 2048), farAboveFullScaleDb);
+    }
+}
+
+TEST_F (Chain, SoundsAsItDidWhateverValuesThatAreNoNumbersAHostSends)
+{
+    const auto settings = allOn + Settings { { Slot::oversample, "2X" } };
+    const auto expected = render (settings, voice);
+
+    configure (processor, settings);
+    prepare (processor);
+    auto output = voice;
+
+    for (int start = 0; start < output.getNumSamples(); start += 512)
+    {
+        for (auto* parameter : processor.parameterList)
+            parameter->setValueNotifyingHost (start % 1024 == 0 ? NAN : -INFINITY);
+
+        processBlock (processor, slice (output, start, std::min (512, output.getNumSamples() - start)));
+    }
+
+    EXPECT_EQ (differenceDb (output, expected), identicalDb);
+}
+
 TEST_F (Chain, HoldsTheParametersRealValuesAfterAPreparation)
 {
     const Settings settings { { Slot::thresh, "-50" }, { Slot::ratio, "8" }, { Slot::knee, "3" } };

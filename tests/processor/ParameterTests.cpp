@@ -1,4 +1,5 @@
 #include "support/Processing.h"
+#include "support/StateBytes.h"
 #include "support/WithJuce.h"
 
 struct Parameters : WithJuce
@@ -65,6 +66,82 @@ TEST_F (Parameters, ReadTypedTextAndShowTheResult)
     {
         configure (processor, { { slot, typed } });
         EXPECT_EQ (processor.parameter (slot).getCurrentValueAsText().toStdString(), shown) << "after typing " << typed;
+    }
+}
+
+TEST_F (Parameters, ReadAnyTextAsAValueInTheirRange)
+{
+    // clang-format off
+    const char* const texts[] { "nan", "-nan", "inf", "-inf", "1e999999999999", "-1e999999999999", "-2147483648", "",
+                                " -", "99999999999999999999999999999999999999999" };
+    // clang-format on
+
+    for (const auto* parameter : processor.parameterList)
+        for (const auto* text : texts)
+        {
+            const auto value = parameter->getValueForText (text);
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f)
+                << parameter->getName (32) << " reads " << text << " as " << value;
+        }
+
+    // A switch reads a whole number as JUCE does, but for one that overflowed there; the meter reads as the others.
+    const struct
+    {
+        Slot::Index slot;
+        const char* typed;
+        float value;
+    } cases[] { { Slot::bypass, "YES", 1.0f },         { Slot::bypass, "0.5", 0.0f },
+                { Slot::bypass, "-2147483648", 1.0f }, { Slot::bypass, "4294967296", 1.0f },
+                { Slot::meter, "nan", 1.0f },          { Slot::meter, "-1e99999999999", 0.0f } };
+
+    for (const auto& [slot, typed, value] : cases)
+        EXPECT_EQ (processor.parameter (slot).getValueForText (typed), value) << typed;
+}
+
+TEST_F (Parameters, KeepTheirValueForOneThatIsNoNumberAndLimitOneOutsideTheirRange)
+{
+    configure (processor, allOn + Settings { { Slot::oversample, "4x" }, { Slot::bypass, "on" }, { Slot::mix, "40" } });
+    const auto before = stateOf (processor);
+
+    for (auto* parameter : processor.parameterList)
+        for (const auto sent : { NAN, INFINITY, -INFINITY })
+        {
+            parameter->setValue (sent);
+            parameter->setValueNotifyingHost (sent);
+        }
+
+    EXPECT_EQ (stateOf (processor), before);
+
+    for (auto* parameter : processor.parameterList)
+        for (const auto& [sent, kept] : { std::pair { 7.0f, 1.0f }, { -3.0f, 0.0f }, { 1.0e30f, 1.0f } })
+        {
+            parameter->setValue (sent);
+            EXPECT_EQ (parameter->getValue(), kept) << parameter->getName (32) << " set to " << sent;
+        }
+}
+
+TEST_F (Parameters, ShowAValueFarOutsideTheirRangeAsItsEndAndOneThatIsNoNumberAsTheValueKept)
+{
+    configure (processor, { { Slot::thresh, "-33" },
+                            { Slot::saturation, "60" },
+                            { Slot::mix, "40" },
+                            { Slot::oversample, "8x" },
+                            { Slot::audition, "Filter" },
+                            { Slot::lookahead, "on" } });
+
+    for (const auto* parameter : processor.parameterList)
+    {
+        const auto kept = parameter->getCurrentValueAsText();
+        const auto lowest = parameter->getText (0.0f, 32), highest = parameter->getText (1.0f, 32);
+        const struct
+        {
+            float normalised;
+            const juce::String& shown;
+        } cases[] { { NAN, kept },     { INFINITY, kept }, { -INFINITY, kept }, { 1.0e30f, highest },
+                    { 1.5f, highest }, { -0.5f, lowest },  { -1.0e30f, lowest } };
+
+        for (const auto& [normalised, shown] : cases)
+            EXPECT_EQ (parameter->getText (normalised, 32), shown) << parameter->getName (32) << " at " << normalised;
     }
 }
 
