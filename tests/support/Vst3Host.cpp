@@ -622,7 +622,8 @@ Vst3Host::Result Vst3Host::process (std::int32_t numSamples, const std::vector<s
 {
     const auto bufferLength = (std::size_t) std::max (numSamples, 0);
 
-    // Every channel of every bus, inputs first, each a buffer of the block's length.
+    // Every channel of every bus, inputs first, each a buffer of the block's length; a block of no samples still
+    // points at memory, as a host's buffers do.
     std::vector<std::vector<float>> channels;
     std::vector<std::vector<float*>> pointers;
     std::vector<Vst::AudioBusBuffers> buses;
@@ -638,7 +639,7 @@ Vst3Host::Result Vst3Host::process (std::int32_t numSamples, const std::vector<s
 
             for (int channel = 0; channel < numChannels; ++channel)
             {
-                auto& samples = channels.emplace_back (bufferLength, 0.0f);
+                auto& samples = channels.emplace_back (std::max<std::size_t> (bufferLength, 1), 0.0f);
 
                 if (inputs && numInputChannels < input.size())
                     std::copy_n (input[numInputChannels].begin(),
@@ -687,6 +688,10 @@ Vst3Host::Result Vst3Host::process (std::int32_t numSamples, const std::vector<s
     const auto result = plugin->processor->process (data);
 
     output.assign (channels.begin() + (std::ptrdiff_t) numInputChannels, channels.end());
+
+    for (auto& channel : output)
+        channel.resize (bufferLength);
+
     return result;
 }
 

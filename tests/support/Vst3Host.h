@@ -77,9 +77,9 @@ public:
     std::vector<int> getChannelsPerBus (bool inputs);
 
     /** Processes a block of numSamples, which may be any number at all: every bus gets buffers of that many samples
-        (of none, when it is below one), its channels as its arrangement says. The input channels of all buses in
-        turn are taken from `input` where it has them, and are silent elsewhere; the output comes back in `output`,
-        one vector a channel of all buses in turn. `playing` is what the process context says of the transport. */
+        (of one, when it is below one), its channels as its arrangement says. The input channels of all buses in turn
+        are taken from `input` where it has them, and are silent elsewhere; the output comes back in `output`, one
+        vector a channel of all buses in turn. `playing` is what the process context says of the transport. */
     Result process (std::int32_t numSamples, const std::vector<std::vector<float>>& input,
                     std::vector<std::vector<float>>& output, const std::vector<Change>& changes = {},
                     bool playing = true);
