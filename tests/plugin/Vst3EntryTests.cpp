@@ -350,3 +350,19 @@ TEST (Vst3Entry, RefusesASpeakerArrangementWithTheTopBitAndKeepsItsOwn)
     EXPECT_EQ (output.size(), 2u);
     EXPECT_TRUE (allFinite (output));
 }
+
+TEST (Vst3Entry, HasRoomForEveryChannelOfNewArrangementsBeforeItIsActivatedAgain)
+{
+    using namespace Steinberg::Vst::SpeakerArr;
+    Host host;
+
+    ASSERT_EQ (host.setBusArrangements ({ kMono }, { kMono }), kResultOk);
+    host.start (512);
+    host.setActive (false);
+    ASSERT_EQ (host.setBusArrangements ({ kStereo }, { kStereo }), kResultOk);
+
+    Channels output;
+    EXPECT_EQ (host.process (512, noise (512, 4), output), kResultOk) << "a block before the host activates it again";
+    EXPECT_EQ (output.size(), 2u);
+    EXPECT_TRUE (allFinite (output));
+}
