@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/vstspeaker.h>
 
 namespace
 {
@@ -254,15 +255,24 @@ TEST (Vst3Entry, ProcessesABlockLongerThanTheSetUpsMaximumAsOneCallWould)
     }
 }
 
-TEST (Vst3Entry, KeepsToItsBuffersWhateverMaximumTheSetUpNames)
+TEST (Vst3Entry, KeepsToItsBuffersWhateverTheSetUpSays)
 {
     Host host, untouched;
     host.start (512);
     untouched.start (512);
 
     EXPECT_EQ (host.setupProcessing (48000.0, 64), kResultOk) << "a smaller maximum while active";
-    EXPECT_EQ (host.setupProcessing (48000.0, 0), kInvalidArgument);
-    EXPECT_EQ (host.setupProcessing (48000.0, -1), kInvalidArgument);
+
+    const struct
+    {
+        double sampleRate;
+        std::int32_t maxBlockSize;
+    } refused[] { { 48000.0, 0 },    { 48000.0, -1 },        { 0.0, 512 },
+                  { -48000.0, 512 }, { std::nan (""), 512 }, { HUGE_VAL, 512 } };
+
+    for (const auto [sampleRate, maxBlockSize] : refused)
+        EXPECT_EQ (host.setupProcessing (sampleRate, maxBlockSize), kInvalidArgument)
+            << sampleRate << " Hz, " << maxBlockSize;
 
     Channels output, expected;
 
@@ -301,7 +311,7 @@ TEST (Vst3Entry, LeavesAParameterWhereItWasWhenTheHostSendsNoNumber)
     host.start (512);
     Channels output;
 
-    for (const auto* title : { u"Processing", u"Mix", u"Output" })
+    for (const auto* title : { u"Processing", u"Mix", u"Output", u"Saturation" })
     {
         const auto id = host.idOf (title);
         host.process (512, noise (512, 2), output, { { .id = id, .normalisedValue = 0.25 } });
@@ -312,6 +322,8 @@ TEST (Vst3Entry, LeavesAParameterWhereItWasWhenTheHostSendsNoNumber)
             host.setParamNormalized (id, value);
             EXPECT_EQ (host.getParamNormalized (id), 0.25)
                 << Vst3Host::toUtf8 (title) << ": " << value << " by the controller";
+            EXPECT_EQ (host.getParamStringByValue (id, value), host.getParamStringByValue (id, 0.25))
+                << Vst3Host::toUtf8 (title) << ": the text of " << value;
 
             host.process (512, noise (512, 2), output, { { .id = id, .normalisedValue = value } });
             host.readBackValues();
@@ -322,4 +334,35 @@ TEST (Vst3Entry, LeavesAParameterWhereItWasWhenTheHostSendsNoNumber)
     }
 
     EXPECT_EQ (host.state().find ("nan"), std::string::npos);
+}
+
+TEST (Vst3Entry, RefusesASpeakerArrangementWithTheTopBitAndKeepsItsOwn)
+{
+    Host host;
+    const auto stereo = Steinberg::Vst::SpeakerArr::kStereo;
+
+    EXPECT_NE (host.setBusArrangements ({ stereo | (1ull << 63) }, { stereo }), kResultOk);
+    EXPECT_EQ (host.getChannelsPerBus (true), std::vector { 2 });
+
+    host.start (512);
+    Channels output;
+    EXPECT_EQ (host.process (512, noise (512, 3), output), kResultOk);
+    EXPECT_EQ (output.size(), 2u);
+    EXPECT_TRUE (allFinite (output));
+}
+
+TEST (Vst3Entry, HasRoomForEveryChannelOfNewArrangementsBeforeItIsActivatedAgain)
+{
+    using namespace Steinberg::Vst::SpeakerArr;
+    Host host;
+
+    ASSERT_EQ (host.setBusArrangements ({ kMono }, { kMono }), kResultOk);
+    host.start (512);
+    host.setActive (false);
+    ASSERT_EQ (host.setBusArrangements ({ kStereo }, { kStereo }), kResultOk);
+
+    Channels output;
+    EXPECT_EQ (host.process (512, noise (512, 4), output), kResultOk) << "a block before the host activates it again";
+    EXPECT_EQ (output.size(), 2u);
+    EXPECT_TRUE (allFinite (output));
 }
