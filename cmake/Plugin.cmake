@@ -20,7 +20,8 @@ juce_add_plugin(Zibilo
     AAX_CATEGORY AAX_ePlugInCategory_Dynamics
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE)
 
-zibilo_add_sources(Zibilo src/dsp/*.cpp src/processor/*.cpp src/editor/*.cpp src/editor/panel/*.cpp src/menu/*.cpp)
+zibilo_add_sources(Zibilo src/dsp/*.cpp src/processor/*.cpp src/editor/*.cpp src/editor/panel/*.cpp src/menu/*.cpp
+    src/vst3/*.cpp)
 target_include_directories(Zibilo PUBLIC src)
 
 # GCC vectorises a loop that chooses between results only if computing both cannot trap, as Clang assumes anyway. No
@@ -45,6 +46,8 @@ target_link_libraries(Zibilo
 zibilo_share_juce(Zibilo zibilo_plugin_code)
 
 if(TARGET Zibilo_VST3)
+    include(cmake/Vst3Wrapper.cmake)
+
     set(ZIBILO_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:Zibilo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 
     if(LINUX)

@@ -6,7 +6,7 @@ plugin=$artefacts/VST3/Zibilo.vst3
 
 # Configuring looks for all of these, whichever command comes first.
 build_packages=(
-    g++ cmake ninja-build ccache pkgconf
+    g++ cmake ninja-build ccache pkgconf patch
     juce-modules-source libxcomposite-dev libxcursor-dev libxrender-dev
     libcurl4-openssl-dev libssl-dev fonts-lato
     libgtest-dev libbenchmark-dev alsa-utils

@@ -20,7 +20,7 @@ void BypassDelay::prepare (int numChannels, int longestDelay, int longestBlock)
     // Oldest first, with silence before it, and the next sample at the start again.
     for (auto& ring : rings)
     {
-        std::ranges::rotate (ring, ring.begin() + writePosition);
+        std::rotate (ring.begin(), ring.begin() + writePosition, ring.end());
         ring.insert (ring.begin(), length - ring.size(), 0.0f);
     }
 
