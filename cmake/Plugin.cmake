@@ -44,6 +44,12 @@ target_link_libraries(Zibilo
 
 zibilo_share_juce(Zibilo zibilo_plugin_code)
 
+if(TARGET Zibilo_Standalone)
+    # The application is our own, so that its settings file is read by our reader rather than by JUCE's XML parser.
+    zibilo_add_sources(Zibilo_Standalone src/standalone/*.cpp)
+    target_compile_definitions(Zibilo_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
+
 if(TARGET Zibilo_VST3)
     set(ZIBILO_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:Zibilo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 
