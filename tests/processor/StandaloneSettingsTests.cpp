@@ -20,6 +20,24 @@ const std::string firstClose = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r
                                "  <VALUE name=\"shouldMuteInput\" val=\"1\"/>\r\n"
                                "</PROPERTIES>\r\n";
 
+const std::string stateText =
+    "480.VMjLgbc....O+fWarAhckI2bo8la8HRLt.iHfTlai8FYo41Y8HRUTYTK3HxO9.BOZklXow1af.kbuMVYyMWZtcVOh.iK1XiM1XiM1fiM0LCM3fSL1HBHK4VYk0iHv3RMh.RRtQWYtMWZzkWOh.iKzPCMzPCMzPyM2TSM3DyL1HBHBkGbgM2b8HBLt.iHfXjbkEWck41X4wza8HBLtTyL2HCMyPCN0PSMvbCMzXiHfXjbkEWck41X4gTZ8HBLtbiM3XiLwjiLwTyL4LCL1XiHf7TczAWcz0iHv3xLyLyLyLyLzLiL1bCMz.CNh.xTzUlbk8FSo41Z8HRLt.iHfLEckIWYu0zajUVOh.iKvHBHQUWXrkFc40iHv3BLh.RP0QVZzk1at0iHv3BLh.BRoMVcz0iHw3BLh.xTgQWcxEFco8la8HBLt.iHfzTZ30iHw3BLh.RPzQWXisVOh.iKwPyMyTSNzLCL2fSN4PyM0HBHRUFakE1bk0iHv3RL0DCLzfyLvHiM0.CM0DyMh.BSu81ZggVYgQVOh.iKvHBHMUFckIWOhDiKvHBHFkFazUlbSEFc0IWXzk1a8HBLt.iHf.kbkMWYzAUXzgVOhHBHVUlbyk1at4Tcs0iHw3RLtXiHu3C.";
+
+// Written by the same application after a device and a sample rate were chosen in its audio settings.
+const std::string chosenDevice = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
+                                 "  <VALUE name=\"filterState\" val=\""
+                                 + stateText
+                                 + "\"/>\r\n"
+                                   "  <VALUE name=\"windowX\" val=\"400\"/>\r\n"
+                                   "  <VALUE name=\"windowY\" val=\"82\"/>\r\n"
+                                   "  <VALUE name=\"audioSetup\">\r\n"
+                                   "    <DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Silent device\" "
+                                   "audioInputDeviceName=\"Silent device\"\r\n"
+                                   "                 audioDeviceRate=\"48000.0\"/>\r\n"
+                                   "  </VALUE>\r\n"
+                                   "  <VALUE name=\"shouldMuteInput\" val=\"1\"/>\r\n"
+                                   "</PROPERTIES>\r\n";
+
 // As juce::AudioDeviceManager::createStateXml() gives a chosen device.
 const juce::String deviceSetup = R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Discard all samples" )"
                                  R"(audioInputDeviceName="Discard all samples" audioDeviceRate="48000.0" )"
@@ -73,15 +91,20 @@ std::string withState (const std::string& state)
 
 TEST (StandaloneSettingsFile, ReadsWhatTheApplicationWroteAndWritesItByteForByte)
 {
-    const auto written = withState (
-        "480.VMjLgbc....O+fWarAhckI2bo8la8HRLt.iHfTlai8FYo41Y8HRUTYTK3HxO9.BOZklXow1af.kbuMVYyMWZtcVOh.iK1XiM1XiM1fiM0LCM3fSL1HBHK4VYk0iHv3RMh.RRtQWYtMWZzkWOh.iKzPCMzPCMzPyM2TSM3DyL1HBHBkGbgM2b8HBLt.iHfXjbkEWck41X4wza8HBLtTyL2HCMyPCN0PSMvbCMzXiHfXjbkEWck41X4gTZ8HBLtbiM3XiLwjiLwTyL4LCL1XiHf7TczAWcz0iHv3xLyLyLyLyLzLiL1bCMz.CNh.xTzUlbk8FSo41Z8HRLt.iHfLEckIWYu0zajUVOh.iKvHBHQUWXrkFc40iHv3BLh.RP0QVZzk1at0iHv3BLh.BRoMVcz0iHw3BLh.xTgQWcxEFco8la8HBLt.iHfzTZ30iHw3BLh.RPzQWXisVOh.iKwPyMyTSNzLCL2fSN4PyM0HBHRUFakE1bk0iHv3RL0DCLzfyLvHiM0.CM0DyMh.BSu81ZggVYgQVOh.iKvHBHMUFckIWOhDiKvHBHFkFazUlbSEFc0IWXzk1a8HBLt.iHf.kbkMWYzAUXzgVOhHBHVUlbyk1at4Tcs0iHw3RLtXiHu3C.");
+    const auto written = withState (stateText);
     const auto values = StandaloneSettingsFile::read (written);
 
     EXPECT_EQ (values.getAllKeys(),
                juce::StringArray ({ "filterState", "windowX", "windowY", "audioSetup", "shouldMuteInput" }));
     EXPECT_EQ (values["windowY"], "82");
     EXPECT_EQ (values["audioSetup"], "");
-    EXPECT_EQ (StandaloneSettingsFile::write (values), written);
+
+    const auto withDevice = StandaloneSettingsFile::read (chosenDevice);
+    EXPECT_EQ (withDevice["audioSetup"], R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Silent device" )"
+                                         R"(audioInputDeviceName="Silent device" audioDeviceRate="48000.0"/>)");
+
+    for (const auto& file : { written, chosenDevice })
+        EXPECT_EQ (StandaloneSettingsFile::write (StandaloneSettingsFile::read (file)), file);
 
     // The state is the plug-in's own, with its settings of that close.
     juce::MemoryBlock state;
