@@ -119,7 +119,7 @@ TEST (StandaloneSettingsFile, KeepsAnAudioSetUpAsAnElementAsJuceDoes)
 {
     juce::StringPairArray values;
     values.set ("audioSetup", deviceSetup);
-    values.set ("lastStateFile", "/home/a/Zo\xc3\xab <1> & \"2\".preset");
+    values.set ("lastStateFile", juce::CharPointer_UTF8 ("/home/a/Zo\xc3\xab <1> & \"2\".preset"));
     values.set ("windowX", "-12");
 
     const auto written = writtenByJuce (values);
@@ -200,7 +200,8 @@ TEST (StandaloneSettings, StartFromAHostileFileWithTheDefaultsAndReplaceItOnTheF
     const auto file = StandaloneSettings::getDefaultFile();
     ASSERT_EQ (file.getFullPathName().toStdString(), (ScratchHome::path() / ".config/Zibilo.settings").string());
     ASSERT_TRUE (file.create().wasOk());
-    ASSERT_TRUE (file.replaceWithText ("<!DOCTYPE$\xa0P><PROPERTIES x=\"&;"));
+    const std::string hostile = "<!DOCTYPE$\xa0P><PROPERTIES x=\"&;";
+    ASSERT_TRUE (file.replaceWithData (hostile.data(), hostile.size()));
 
     {
         StandaloneSettings settings (file);
