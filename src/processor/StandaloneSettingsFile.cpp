@@ -16,15 +16,15 @@ constexpr auto valueAttribute = "val";
 
 // The file that the application writes holds an element of some ten attributes and a child for each MIDI input.
 // These bounds lie far above that, and below what would keep its start waiting or fill its memory.
-constexpr XmlReader::Limits fileLimits { 16, 256, 4096 };
+constexpr XmlReader::Limits fileLimits { 16, 256, 1024 };
 
 // The values that the application reads as an element, as a whole number and as a state in base64.
 constexpr const char* elementKeys[] { "audioSetup" };
 constexpr const char* wholeNumberKeys[] { "windowX", "windowY", "shouldMuteInput" };
 constexpr const char* base64Keys[] { "filterState" };
 
-// The largest state that the plug-in reads is a 1 MB text behind a header of eight bytes.
-constexpr std::size_t mostStateBytes = 2 << 20;
+// The largest state that the plug-in reads: a 1 MB text behind a header of eight bytes, and its closing zero.
+constexpr std::size_t mostStateBytes = (1 << 20) + 9;
 constexpr std::size_t mostSizeDigits = 8;
 
 // juce::MemoryBlock::toBase64Encoding()'s alphabet, in which each character stands for six bits.

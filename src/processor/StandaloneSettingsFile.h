@@ -23,6 +23,6 @@ struct StandaloneSettingsFile
     /** The file for those values, byte for byte as juce::PropertiesFile writes it. */
     static std::string write (const juce::StringPairArray& values);
 
-    /** Longer files are not read: the largest state that the plug-in reads, in base64, fits many times over. */
-    static constexpr std::size_t longestFile = 4 << 20;
+    /** Longer files are not read. The largest state that the plug-in reads takes 1.4 MB in base64. */
+    static constexpr std::size_t longestFile = 2 << 20;
 };

@@ -194,6 +194,44 @@ TEST (StandaloneSettingsFile, LeavesOutEachValueThatJuceWouldReadUnsafely)
         EXPECT_EQ (value (file, key), expected) << file;
 }
 
+TEST (StandaloneSettingsFile, IsReadInTimeThatGrowsWithItsLengthAlone)
+{
+    // An optimised build takes a fifth of this at most, and a sanitizer's up to twenty times as long.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto longestMs = 20'000.0;
+#else
+    constexpr auto longestMs = 1'000.0;
+#endif
+    const auto filled = [] (std::string text, const std::string& filling, const std::string& end)
+    {
+        while (text.size() + filling.size() + end.size() <= StandaloneSettingsFile::longestFile)
+            text += filling;
+
+        return text + end;
+    };
+
+    std::string attributes;
+
+    for (auto i = 0; i < 255; ++i)
+        attributes += " a" + std::to_string (i) + "=''";
+
+    const std::string files[] {
+        filled ("<PROPERTIES><VALUE name='a'><x>", "<x" + attributes + "/>", "</x></VALUE></PROPERTIES>"),
+        filled ("<PROPERTIES>", "<VALUE name='a' val='b'/>", "</PROPERTIES>"),
+        filled ("<PROPERTIES><VALUE name='a' val='", "&#x10FFFF;", "'/></PROPERTIES>"),
+        filled ("<PROPERTIES><VALUE name='audioSetup'><x a='", "&lt;", "'/></VALUE></PROPERTIES>"),
+        filled ("<PROPERTIES><VALUE name='filterState' val='1048585.", "A", "'/></PROPERTIES>"),
+    };
+
+    for (const auto& file : files)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        std::ignore = StandaloneSettingsFile::read (file);
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, longestMs) << file.substr (0, 60);
+    }
+}
+
 TEST (StandaloneSettings, StartFromAHostileFileWithTheDefaultsAndReplaceItOnTheFirstChange)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
