@@ -148,10 +148,6 @@ std::optional<juce::String> checkedValue (const juce::String& key, const juce::S
     return value;
 }
 
-juce::String attribute (const juce::XmlElement& element, const char* name)
-{
-    return element.getStringAttribute (name);
-}
 } // namespace
 
 juce::StringPairArray StandaloneSettingsFile::read (std::string_view bytes)
@@ -174,15 +170,15 @@ juce::StringPairArray StandaloneSettingsFile::read (std::string_view bytes)
 
     for (const auto* child : file->getChildIterator())
     {
-        const auto name = attribute (*child, nameAttribute);
+        const auto name = child->getStringAttribute (nameAttribute);
 
         if (! child->getTagName().equalsIgnoreCase (valueTag) || name.isEmpty())
             continue;
 
         const auto* element = child->getFirstChildElement();
 
-        if (const auto value =
-                checkedValue (name, element != nullptr ? singleLine (*element) : attribute (*child, valueAttribute)))
+        if (const auto value = checkedValue (name, element != nullptr ? singleLine (*element)
+                                                                      : child->getStringAttribute (valueAttribute)))
             values.set (name, *value);
     }
 
