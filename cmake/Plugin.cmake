@@ -45,6 +45,12 @@ target_link_libraries(Zibilo
 
 zibilo_share_juce(Zibilo zibilo_plugin_code)
 
+if(TARGET Zibilo_Standalone)
+    # The application is our own, so that its settings file is read by our reader rather than by JUCE's XML parser.
+    zibilo_add_sources(Zibilo_Standalone src/standalone/*.cpp)
+    target_compile_definitions(Zibilo_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
+
 if(TARGET Zibilo_VST3)
     include(cmake/Vst3Wrapper.cmake)
 

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <map>
-#include <optional>
+#include "processor/XmlReader.h"
 
 /** The values of a state's attributes, by name. */
-using StateAttributes = std::map<juce::String, juce::String>;
+using StateAttributes = XmlReader::Attributes;
 
 /** Reads the bytes that juce::AudioProcessor::copyXmlToBinary() writes, whoever wrote them. Returns the values of those
     of the root's attributes that are named and that it has, or nothing if the bytes are damaged. Any thread.
 
-    The text is read by a small XML reader of our own, in one pass, in time and memory that grow with the text's length
+    The text is read by XmlReader, our own, in one pass, in time and memory that grow with the text's length
     alone, whatever the bytes: a state comes from projects and preset files that anybody may have written. It reads
     what JUCE's writer writes and what a person may make of it by hand, as JUCE's own parser reads both:
     - a byte that begins no well-formed UTF-8 character is the Latin-1 character of its value;
