@@ -6,6 +6,9 @@
 class IAudioSignalProcessor
 {
 public:
+    IAudioSignalProcessor() = default;
+    IAudioSignalProcessor (const IAudioSignalProcessor&) = default;
+    IAudioSignalProcessor& operator= (const IAudioSignalProcessor&) = default;
     virtual ~IAudioSignalProcessor() = default;
 
     virtual bool reset (double sampleRate) = 0;
