@@ -218,11 +218,10 @@ TEST_F (BuiltPlugin, KeepsItsValuesAndItsAudioFiniteWhateverValuesAndRatesAHostS
     EXPECT_TRUE (std::isfinite (levelDb (audio)));
     EXPECT_EQ (stateOf (instance), before);
 
-    // Asked to prepare for a rate of infinity, it keeps its audio finite: the VST3 refuses such a set-up, and keeps
-    // the rate it had.
+    // Prepared for a rate of infinity, it lets the audio through as it is.
     instance.releaseResources();
     instance.prepareToPlay (std::numeric_limits<double>::infinity(), HostedPlugin::blockSize);
     audio = voice;
     plugin.process (audio);
-    EXPECT_TRUE (std::isfinite (levelDb (audio)));
+    EXPECT_EQ (differenceDb (audio, voice), identicalDb);
 }
