@@ -103,11 +103,11 @@ enum class Call : std::uint8_t
     numCalls
 };
 
-/** A host's session with one instance of the plug-in. */
-class Session
+/** The calls that a host makes of one instance of the plug-in. */
+class CallSequence
 {
 public:
-    explicit Session (Bytes& bytesToRead)
+    explicit CallSequence (Bytes& bytesToRead)
         : bytes (bytesToRead), host (Vst3Fuzzing::bundle()), parameters (host.getParameters())
     {}
 
@@ -301,6 +301,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     Bytes bytes (data, size);
-    Session (bytes).makeCalls();
+    CallSequence (bytes).makeCalls();
     return 0;
 }
