@@ -107,8 +107,8 @@ enum class Call : std::uint8_t
 class CallSequence
 {
 public:
-    explicit CallSequence (Bytes& bytesToRead)
-        : bytes (bytesToRead), host (Vst3Fuzzing::bundle()), parameters (host.getParameters())
+    CallSequence (Bytes& bytesToRead, Vst3Host& hostToCall)
+        : bytes (bytesToRead), host (hostToCall), parameters (host.getParameters())
     {}
 
     void makeCalls()
@@ -253,7 +253,8 @@ private:
         if (result != Steinberg::kResultOk)
             Vst3Fuzzing::finding ("setState refuses the state that getState gave");
 
-        Vst3Host fresh (Vst3Fuzzing::bundle());
+        auto& fresh = Vst3Fuzzing::reusedHost (1);
+        Vst3Fuzzing::startOver (fresh);
 
         if (fresh.setState (original, reading) != Steinberg::kResultOk || fresh.getState() != original)
             Vst3Fuzzing::finding ("a new instance reads a state back otherwise than it was restored");
@@ -287,7 +288,7 @@ private:
     }
 
     Bytes& bytes;
-    Vst3Host host;
+    Vst3Host& host;
     std::vector<Vst3Host::Parameter> parameters;
 };
 } // namespace
@@ -295,12 +296,16 @@ private:
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     std::ignore = Vst3Fuzzing::bundle();
+    std::ignore = Vst3Fuzzing::defaultState();
+    std::ignore = Vst3Fuzzing::reusedHost();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     Bytes bytes (data, size);
-    CallSequence (bytes).makeCalls();
+    auto& host = Vst3Fuzzing::reusedHost();
+    Vst3Fuzzing::startOver (host);
+    CallSequence (bytes, host).makeCalls();
     return 0;
 }

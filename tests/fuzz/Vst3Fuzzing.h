@@ -40,6 +40,45 @@ inline const std::string& bundle()
     return path;
 }
 
+/** The state of an instance that nothing has been asked of yet. */
+inline const std::vector<std::uint8_t>& defaultState()
+{
+    static const auto state = []
+    {
+        Vst3Host fresh (bundle());
+        return fresh.getState().value();
+    }();
+
+    return state;
+}
+
+/** Brings an instance back to where a new one stands, as far as a host can see: inactive, stereo buses switched on,
+    set up for 48 kHz in blocks of 512, and the default state in the component and the controller. */
+inline void startOver (Vst3Host& host)
+{
+    using namespace Steinberg::Vst;
+
+    host.setProcessing (false);
+    host.setActive (false);
+    host.setBusArrangements ({ SpeakerArr::kStereo }, { SpeakerArr::kStereo });
+    host.activateBus (true, 0, true);
+    host.activateBus (false, 0, true);
+    host.setupProcessing (48000.0, 512);
+    host.setState (defaultState());
+    host.setComponentState (defaultState());
+}
+
+/** An instance that the inputs take in turn, each from where startOver() leaves it, as a host takes one instance
+    through project after project. Making an instance takes longer than most inputs take, so each would otherwise spend
+    most of its time in that. What the host cannot reset, the processor's memory of its last blocks, carries over from
+    one input to the next: a finding that does not come again from its input alone comes from the inputs before it,
+    which libFuzzer's log lists. */
+inline Vst3Host& reusedHost (int which = 0)
+{
+    static Vst3Host hosts[] { Vst3Host (bundle()), Vst3Host (bundle()) };
+    return hosts[which];
+}
+
 /** A finding stops the process, as a crash does, so that libFuzzer keeps the input. */
 [[noreturn]] inline void finding (const char* what)
 {

@@ -9,7 +9,7 @@
 namespace
 {
 constexpr auto sampleRateHz = 48000.0;
-constexpr std::int32_t blockLength = 512;
+constexpr std::int32_t blockLength = 64;
 
 const std::vector<std::uint8_t>& todaysPluginBytes()
 {
@@ -27,8 +27,7 @@ bool accepted (Vst3Host::Result result)
     return result == Steinberg::kResultOk;
 }
 
-/** One instance takes the three forms in turn, as a host restores one project after another: making an instance
-    takes longer than all the rest. */
+/** The instance, active, takes the three forms in turn, as a host restores one project after another. */
 void restoreAndGoOn (Vst3Host& host, const std::vector<std::uint8_t>& bytes)
 {
     std::ignore = host.setState (bytes);
@@ -42,11 +41,7 @@ void restoreAndGoOn (Vst3Host& host, const std::vector<std::uint8_t>& bytes)
         Vst3Fuzzing::finding ("setState refuses the state that getState gave");
 
     host.setComponentState (*state);
-    host.setActive (true);
-    host.setProcessing (true);
     Vst3Fuzzing::processChecked (host, blockLength);
-    host.setProcessing (false);
-    host.setActive (false);
 }
 } // namespace
 
@@ -54,13 +49,18 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     std::ignore = Vst3Fuzzing::bundle();
     std::ignore = todaysPluginBytes();
+
+    auto& host = Vst3Fuzzing::reusedHost();
+    host.setupProcessing (sampleRateHz, blockLength);
+    host.setActive (true);
+    host.setProcessing (true);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    Vst3Host host (Vst3Fuzzing::bundle());
-    host.setupProcessing (sampleRateHz, blockLength);
+    // Each input's first restore sets every value, or leaves those of the last state taken.
+    auto& host = Vst3Fuzzing::reusedHost();
 
     const std::vector<std::uint8_t> input (data, data + size);
     restoreAndGoOn (host, input);
